@@ -5,9 +5,8 @@
 #include <map>
 #include <string>
 
-#include "console/say.h"
-#include "console/texts.h"
 #include "platform/paths.h"
+#include "recording_report.h"
 #include "test_files.h"
 
 namespace {
@@ -55,9 +54,9 @@ TEST(PurgeReadHistory, DeletesOnlyReadHistoryFiles) {
     testfiles::fs::create_directory(dir.path() / "sub");
     testfiles::WriteFile(dir.path() / "sub" / "c0.dat", "read");
 
-    testing::internal::CaptureStdout();
-    PurgeReadHistory(dir.path().string() + kPathSeparator);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), texts::kPurgingReadHistory);
+    RecordingReport report;
+    PurgeReadHistory(dir.path().string() + kPathSeparator, report);
+    EXPECT_TRUE(report.said.empty());
 
     std::map<std::string, std::string> expected;
     for (const char* name : kept) expected[name] = name;
@@ -67,12 +66,12 @@ TEST(PurgeReadHistory, DeletesOnlyReadHistoryFiles) {
     EXPECT_TRUE(testfiles::fs::exists(dir.path() / "sub" / "c0.dat"));
 }
 
-TEST(PurgeReadHistory, SaysOnlyItsHeadingWhenThereIsNothingToDelete) {
+TEST(PurgeReadHistory, ChangesNothingWhenThereIsNothingToDelete) {
     testfiles::ScopedTempDir dir;
     testfiles::WriteFile(dir.path() / "scr001.sav", "save");
-    testing::internal::CaptureStdout();
-    PurgeReadHistory(dir.path().string() + kPathSeparator);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), texts::kPurgingReadHistory);
+    RecordingReport report;
+    PurgeReadHistory(dir.path().string() + kPathSeparator, report);
+    EXPECT_TRUE(report.said.empty());
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
               (std::map<std::string, std::string>{{"scr001.sav", "save"}}));
 }

@@ -4,6 +4,7 @@
 
 #include "correction/read_history.h"
 #include "platform/paths.h"
+#include "recording_report.h"
 #include "test_files.h"
 
 namespace {
@@ -14,9 +15,8 @@ TEST(PurgeReadHistory, LeavesAReadOnlyFileAndDeletesTheOthers) {
         testfiles::WriteFile(dir.path() / name, "read");
     }
     ASSERT_TRUE(SetFileAttributesA((dir / "c0.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-    testing::internal::CaptureStdout();
-    PurgeReadHistory(dir.path().string() + kPathSeparator);
-    testing::internal::GetCapturedStdout();
+    RecordingReport report;
+    PurgeReadHistory(dir.path().string() + kPathSeparator, report);
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
               (std::map<std::string, std::string>{{"c0.dat", "read"}}));
     SetFileAttributesA((dir / "c0.dat").c_str(), FILE_ATTRIBUTE_NORMAL);

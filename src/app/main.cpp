@@ -1,6 +1,7 @@
 // orvane-savefix: resets the read-text history of an installed Orvane and rewinds every save
 // slot to the start of its chapter, keeping each save as it was as a backup.
 #include "app/install_dir.h"
+#include "app/report_to_player.h"
 #include "console/say.h"
 #include "console/texts.h"
 #include "correction/game_files.h"
@@ -57,8 +58,11 @@ int main() {
         Say(texts::kPrompt);
         if (UserConfirms()) {
             Say(texts::kYes);
-            PurgeReadHistory(installDir);
-            CorrectSaveSlots(installDir);
+            ReportToPlayer report;
+            Say(texts::kPurgingReadHistory);
+            PurgeReadHistory(installDir, report);
+            Say(texts::kCorrectingSaves);
+            CorrectSaveSlots(installDir, report);
             Say(texts::kDone);
         } else {
             Say(texts::kNo);

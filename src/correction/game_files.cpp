@@ -1,24 +1,26 @@
 #include "correction/game_files.h"
 
-#include <cctype>
+#include <cstdio>
 
-#include "correction/read_history.h"
 #include "platform/directory_listing.h"
+#include "platform/paths.h"
 
-namespace {
+std::string SlotFileName(const std::string& installDir, int slot, SlotFile role) {
+    const char* extension = role == SlotFile::Save ? "sav" : role == SlotFile::Work ? "tmp" : "old";
+    char name[16];
+    std::snprintf(name, sizeof name, "scr%03d.%s", slot, extension);
+    return installDir + name;
+}
 
-// scrNNN.sav for a slot 0 to 255, letters in any case as Windows names them.
 bool IsSaveName(const std::string& name) {
     if (name.size() != 10 || !MatchesWildcard(name, "scr???.sav")) return false;
     int slot = 0;
     for (std::size_t i = 3; i < 6; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+        if (name[i] < '0' || name[i] > '9') return false;
         slot = slot * 10 + (name[i] - '0');
     }
-    return slot <= 255;
+    return slot < kSlotCount;
 }
-
-}  // namespace
 
 bool HoldsGameFiles(const std::string& directory) {
     for (const DirectoryEntry& entry : ListDirectory(directory)) {

@@ -1,7 +1,26 @@
 #pragma once
-// Which files are the game's own: its save slots and its read-text history.
+// The game's own files in its installation folder: the save slots, with the work file and the
+// backup of each, and the read-text history. Every name the tool touches is formed here.
 #include <string>
 
-// True if directory holds a save, scr000.sav to scr255.sav, or a
-// read-history file, ?0*.dat.
+// Slots 0 to 255.
+constexpr int kSlotCount = 256;
+
+enum class SlotFile {
+    Save,    // scrNNN.sav: the save the game resumes
+    Work,    // scrNNN.tmp: the corrected save, while it is written
+    Backup,  // scrNNN.old: the save as it was before the last correction
+};
+
+// The slot's file in installDir (which ends in a path separator): "scr007.sav" and so on, the
+// slot number always in three digits.
+std::string SlotFileName(const std::string& installDir, int slot, SlotFile role);
+
+// The read-history files: any one character, a zero, any run of characters, ".dat".
+constexpr char kReadHistoryPattern[] = "?0*.dat";
+
+// True if name (a file's own name) is a save, scr000.sav to scr255.sav, letters in any case.
+bool IsSaveName(const std::string& name);
+
+// True if directory holds a save or a read-history file (files only, not folders).
 bool HoldsGameFiles(const std::string& directory);

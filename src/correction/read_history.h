@@ -2,18 +2,12 @@
 // The game's read-text history: the files that tell it which lines the player has seen.
 #include <string>
 
+#include "correction/report.h"
+
 // Deletes every file of installDir (not its subdirectories) whose own name matches pattern
-// under Windows' wildcard rules: '?' one character, '*' any run of characters, ASCII letters
-// compared without case. The decision is the same on every platform: Windows' own search
-// would also offer names whose 8.3 short name matches. Directories, and files that cannot be
-// deleted, stay silently. installDir ends in a path separator.
+// (see MatchesWildcard). Directories, and files that cannot be deleted, stay silently.
+// installDir ends in a path separator.
 void DeleteMatchingFiles(const std::string& installDir, const std::string& pattern);
 
-// The names of the read-history files.
-constexpr char kReadHistoryPattern[] = "?0*.dat";
-
-// Announces the reset and deletes the read-history files, kReadHistoryPattern.
-void PurgeReadHistory(const std::string& installDir);
-
-// True if name matches pattern under the rules above.
-bool MatchesWildcard(const std::string& name, const std::string& pattern);
+// Deletes the read-history files, kReadHistoryPattern, from installDir.
+void PurgeReadHistory(const std::string& installDir, CorrectionReport& report);

@@ -8,3 +8,9 @@ extern const char kPathSeparator[];
 // The directory that the registry's Windows path names, as this platform spells it; the path
 // itself on Windows. No separator is added at the end.
 std::string NativeInstallPath(const std::string& windowsPath);
+
+// True if a file's own name matches pattern under Windows' wildcard rules: '?' one character,
+// '*' any run of characters, ASCII letters compared without case. Windows' own search would
+// also offer names whose 8.3 short name matches; this decides by the long name alone, the same
+// on every platform.
+bool MatchesWildcard(const std::string& name, const std::string& pattern);

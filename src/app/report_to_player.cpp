@@ -1,0 +1,16 @@
+#include "app/report_to_player.h"
+
+#include "console/say.h"
+#include "console/texts.h"
+
+void ReportToPlayer::CorrectingSlot(int slot) { Say(texts::kCorrectingSlot, slot); }
+
+void ReportToPlayer::ProblemWith(Problem problem, const std::string& path) {
+    switch (problem) {
+        case Problem::CannotCreate: Say(texts::kCannotCreate, path); return;
+        case Problem::Damaged: Say(texts::kSaveDamaged, path); return;
+        case Problem::CannotWrite: Say(texts::kCannotWrite, path); return;
+        case Problem::CannotRead: Say(texts::kCannotRead, path); return;
+        case Problem::CannotReplace: Say(texts::kCannotReplace, path); return;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A correction's report kept as lines of plain words, so that a test can compare what it was
+// told with what it expected, in order.
+#include <string>
+#include <vector>
+
+#include "correction/report.h"
+
+class RecordingReport final : public CorrectionReport {
+public:
+    void CorrectingSlot(int slot) override { said.push_back("slot " + std::to_string(slot)); }
+    void ProblemWith(Problem problem, const std::string& path) override {
+        said.push_back(Name(problem) + " " + path);
+    }
+
+    static std::string Name(Problem problem) {
+        switch (problem) {
+            case Problem::CannotCreate: return "cannot create";
+            case Problem::Damaged: return "damaged";
+            case Problem::CannotWrite: return "cannot write";
+            case Problem::CannotRead: return "cannot read";
+            case Problem::CannotReplace: return "cannot replace";
+        }
+        return "?";
+    }
+
+    std::vector<std::string> said;
+};
