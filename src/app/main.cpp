@@ -19,24 +19,19 @@ void AskNow() {
     DiscardTypedAhead();
 }
 
-bool IsLead(int code) { return code == 0 || code == 0xE0; }
+char FoldToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-int FoldToUpper(int code) { return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code; }
-
-// Waits for y or n, ignoring every other key. A key without a character comes as a lead and a
-// code of its own, and that code is never an answer (Shift+F6 gives 0 and 'Y'). Without a
-// console there is nobody to say yes, so the answer is no.
+// Waits for y or n, ignoring every other key, and keys that typed no character of their own.
+// Without a console there is nobody to say yes, so the answer is no.
 bool UserConfirms() {
     AskNow();
     for (;;) {
-        const int code = ReadConsoleKey();
-        if (IsLead(code)) {
-            ReadConsoleKey();
-            continue;
-        }
-        const int answer = FoldToUpper(code);
+        const KeyPress key = ReadKeyPress();
+        if (key.kind == KeyPress::Kind::NoConsole) return false;
+        if (key.kind != KeyPress::Kind::Character) continue;
+        const char answer = FoldToUpper(key.character);
         if (answer == 'Y') return true;
-        if (answer == 'N' || answer == kEndOfInput) return false;
+        if (answer == 'N') return false;
     }
 }
 
@@ -70,7 +65,7 @@ int main() {
     }
     Say(texts::kPressAnyKey);
     AskNow();
-    ReadConsoleKey();
+    ReadKeyPress();
     Say(texts::kLineEnd);
     return 0;
 }

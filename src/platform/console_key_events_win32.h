@@ -1,10 +1,15 @@
 #pragma once
-// How one key event of a Windows console becomes the codes ReadConsoleKey gives; apart from
+// How a Windows console's input events become the key presses ReadKeyPress gives; apart from
 // the reading, so that tests can feed it events of their own making.
 #include <windows.h>
 
-#include <vector>
+#include <optional>
 
-// None for a key release or a modifier pressed alone; one code for a character; a lead and a
-// code for a key without a character.
-std::vector<int> CodesOfKeyEvent(const KEY_EVENT_RECORD& key);
+#include "platform/console_keys.h"
+
+class KeyEvents {
+public:
+    // The key press the event stands for; none for a key release, a modifier pressed alone and
+    // an event that is no key's.
+    std::optional<KeyPress> Take(const INPUT_RECORD& record);
+};

@@ -1,19 +1,26 @@
 #pragma once
 // Single key presses read from the console itself (never from standard input), without echo
-// and without waiting for Enter.
+// and without waiting for Enter, each given as what it typed.
 
-// What ReadConsoleKey gives, at once, when there is no console or it cannot be read.
-constexpr int kEndOfInput = -1;
+struct KeyPress {
+    enum class Kind {
+        Character,    // the key typed an ASCII character, control characters too (Ctrl+C: 3)
+        NoCharacter,  // it typed no ASCII character of its own: a function, cursor or editing
+                      // key, a key held with Alt, a character outside ASCII (kana, full-width)
+        NoConsole,    // there is no console to read, or reading it failed
+    };
+    Kind kind;
+    char character;  // the character, for Kind::Character
 
-// What a key gives whose character lies outside ASCII (kana, kanji, full-width letters, from
-// the keyboard or an input method): one code, which no question takes as an answer.
-constexpr int kOtherCharacter = 0x100;
+    static KeyPress Typed(char c) { return {Kind::Character, c}; }
+    static KeyPress Untyped() { return {Kind::NoCharacter, 0}; }
+    static KeyPress Unread() { return {Kind::NoConsole, 0}; }
+};
 
-// Waits for a key and gives one code: an ASCII character key's code; for a key without a
-// character (cursor, editing and function keys, and keys held with Alt) a lead code of 0 or
-// 0xE0 now and the key's code on the next call. Ctrl+C arrives as 3 and does not end the
-// program; Shift, Ctrl, Alt, Caps Lock and Num Lock alone give nothing.
-int ReadConsoleKey();
+// Waits for the next key press and gives it; gives Kind::NoConsole at once when there is no
+// console. Shift, Ctrl, Alt, Caps Lock and Num Lock pressed alone, and key releases, are no key
+// presses: the wait goes on. From the first call on, Ctrl+C is a key and never ends the program.
+KeyPress ReadKeyPress();
 
 // Forgets every key typed so far and not yet read, so that the next key read is one pressed
 // after the question on the screen was asked.

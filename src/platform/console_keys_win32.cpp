@@ -1,13 +1,10 @@
 #include "platform/console_keys.h"
 
-#include <deque>
-
 #include "platform/console_key_events_win32.h"
-#include "platform/key_codes.h"
 
 namespace {
 
-std::deque<int> pendingCodes;  // the key code after a lead, given on the next call
+KeyEvents keyEvents;
 
 // The console's own input, whatever standard input is: a redirected input gives no answers.
 HANDLE ConsoleInput() {
@@ -40,78 +37,56 @@ private:
     bool ok_ = false;
 };
 
-Modifier HeldModifier(DWORD state) {
-    if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0) return Modifier::Alt;
-    if ((state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0) return Modifier::Ctrl;
-    if ((state & SHIFT_PRESSED) != 0) return Modifier::Shift;
-    return Modifier::None;
-}
-
 bool IsModifierAlone(WORD virtualKey) {
     switch (virtualKey) {
         case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT:
         case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
         case VK_MENU: case VK_LMENU: case VK_RMENU:
+        case VK_LWIN: case VK_RWIN:
         case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
             return true;
         default: return false;
     }
 }
 
-std::vector<int> Codes(KeyCodes key) {
-    if (key.lead == kNoKeyCodes.lead) return {};
-    return {key.lead, key.code};
-}
-
 }  // namespace
 
-std::vector<int> CodesOfKeyEvent(const KEY_EVENT_RECORD& key) {
-    if (!key.bKeyDown || IsModifierAlone(key.wVirtualKeyCode)) return {};
-    const Modifier modifier = HeldModifier(key.dwControlKeyState);
-    const int scanCode = key.wVirtualScanCode;
+std::optional<KeyPress> KeyEvents::Take(const INPUT_RECORD& record) {
+    if (record.EventType != KEY_EVENT) return std::nullopt;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (!key.bKeyDown || IsModifierAlone(key.wVirtualKeyCode)) return std::nullopt;
     const wchar_t character = key.uChar.UnicodeChar;
-    // AltGr is Ctrl and Alt together and types a character of its own.
-    const bool altGr = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0 &&
-                       (key.dwControlKeyState & RIGHT_ALT_PRESSED) != 0;
-    if (character != 0 && modifier == Modifier::Alt && !altGr) return Codes(AltKeyCodes(scanCode));
-    if (character != 0) return {character < 0x80 ? static_cast<int>(character) : kOtherCharacter};
-    // Wine's console gives Escape without its character; Windows gives 27.
-    if (key.wVirtualKeyCode == VK_ESCAPE) return {0x1B};
-    if (key.wVirtualKeyCode >= VK_F1 && key.wVirtualKeyCode <= VK_F12) {
-        return Codes(FunctionKeyCodes(key.wVirtualKeyCode - VK_F1 + 1, modifier));
+    const DWORD state = key.dwControlKeyState;
+    // AltGr is Ctrl and Alt together and types a character of its own; Alt alone types none.
+    const bool altGr = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0 &&
+                       (state & RIGHT_ALT_PRESSED) != 0;
+    const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 && !altGr;
+    if (character != 0 && character < 0x80 && !alt) {
+        return KeyPress::Typed(static_cast<char>(character));
     }
-    const bool cursorPad = (key.dwControlKeyState & ENHANCED_KEY) != 0;
-    return Codes(CursorKeyCodes(scanCode, modifier, cursorPad));
+    // Wine's console gives Escape without its character; Windows gives 27.
+    if (character == 0 && key.wVirtualKeyCode == VK_ESCAPE && !alt) return KeyPress::Typed(0x1B);
+    return KeyPress::Untyped();
 }
 
-int ReadConsoleKey() {
-    if (!pendingCodes.empty()) {
-        const int code = pendingCodes.front();
-        pendingCodes.pop_front();
-        return code;
-    }
+KeyPress ReadKeyPress() {
     const HANDLE input = ConsoleInput();
-    if (input == INVALID_HANDLE_VALUE) return kEndOfInput;
+    if (input == INVALID_HANDLE_VALUE) return KeyPress::Unread();
     // From the first question on, Ctrl+C never ends the program: between two reads, when the
     // console turns it into a signal, the signal is ignored.
     static const bool ignoringCtrlC = SetConsoleCtrlHandler(nullptr, TRUE) != 0;
     static_cast<void>(ignoringCtrlC);
     const KeyMode mode(input);
-    if (!mode.ok()) return kEndOfInput;
+    if (!mode.ok()) return KeyPress::Unread();
     for (;;) {
         INPUT_RECORD record;
         DWORD read = 0;
-        if (!ReadConsoleInputW(input, &record, 1, &read) || read != 1) return kEndOfInput;
-        if (record.EventType != KEY_EVENT) continue;
-        const std::vector<int> codes = CodesOfKeyEvent(record.Event.KeyEvent);
-        if (codes.empty()) continue;
-        pendingCodes.assign(codes.begin() + 1, codes.end());
-        return codes.front();
+        if (!ReadConsoleInputW(input, &record, 1, &read) || read != 1) return KeyPress::Unread();
+        if (const std::optional<KeyPress> key = keyEvents.Take(record)) return *key;
     }
 }
 
 void DiscardTypedAhead() {
-    pendingCodes.clear();
     const HANDLE input = ConsoleInput();
     if (input != INVALID_HANDLE_VALUE) FlushConsoleInputBuffer(input);
 }
