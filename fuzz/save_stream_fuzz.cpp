@@ -1,6 +1,7 @@
 // Fuzzes the save filter with arbitrary bytes and checks it against a plain, line-by-line
 // model of the rules: header and block unchanged, each state line kept, dropped or replaced
-// whole, in order; damaged saves recognised; a second correction changes nothing.
+// whole, in order; damaged saves recognised; a second correction changes nothing. Each input
+// is also read in small pieces, so that lines cross reads everywhere, not only past 64 KiB.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,14 +43,15 @@ bool Model(const std::string& save, std::string& corrected) {
     return true;
 }
 
-CorrectionResult Correct(const std::string& save, std::string& out) {
+CorrectionResult Correct(const std::string& save, std::string& out,
+                         std::size_t pieceSize = kSavePieceSize) {
     std::FILE* in = save.empty() ? std::fopen("/dev/null", "rb")
                                  : fmemopen(const_cast<char*>(save.data()), save.size(), "rb");
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* work = open_memstream(&buffer, &size);
     Check(in != nullptr && work != nullptr, "streams open");
-    const CorrectionResult result = CorrectSaveStream(in, work);
+    const CorrectionResult result = CorrectSaveStream(in, work, pieceSize);
     std::fclose(in);
     std::fclose(work);
     out.assign(buffer, size);
@@ -69,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "damaged saves, and only they, are reported damaged");
     if (!whole) return 0;
     Check(once == expected, "the corrected save follows the rules line by line");
+    std::string inPieces;
+    const std::size_t pieceSize = 1 + size % 61;
+    Check(Correct(save, inPieces, pieceSize) == CorrectionResult::Corrected && inPieces == once,
+          "the size of the reads changes nothing");
     std::string twice;
     Check(Correct(once, twice) == CorrectionResult::Corrected && twice == once,
           "correcting a corrected save changes nothing");

@@ -18,24 +18,33 @@ struct Corrected {
     string bytes;
 };
 
-Corrected Correct(const testfiles::ScopedTempDir& dir, const string& save) {
+Corrected Correct(const testfiles::ScopedTempDir& dir, const string& save,
+                  std::size_t pieceSize = kSavePieceSize) {
     testfiles::WriteFile(dir / "in.sav", save);
     std::FILE* in = std::fopen((dir / "in.sav").c_str(), "rb");
     std::FILE* out = std::fopen((dir / "out.tmp").c_str(), "wb");
     EXPECT_TRUE(in != nullptr && out != nullptr);
-    const CorrectionResult result = CorrectSaveStream(in, out);
+    const CorrectionResult result = CorrectSaveStream(in, out, pieceSize);
     std::fclose(in);
     std::fclose(out);
     return {result, testfiles::ReadFile(dir.path() / "out.tmp")};
 }
 
-// A state text whose line starting at its `at`-th byte after the plain filler is `line`, so
-// that `line` can be put across the filter's 64 KiB reads.
+// A state text of plain filler and then `line`, which starts at the save's byte `offset`, so
+// that it can be put across the filter's reads.
 string LineAt(std::size_t offset, const string& line) {
     const std::size_t before = MakeSave("").size();
     const std::size_t filler = offset - before - 1;
     return string(filler, 'f') + "\n" + line;
 }
+
+// The same, with the first line of `lines` ending in the save's byte `end - 1`.
+string LineEndingAt(std::size_t end, const string& lines) {
+    return LineAt(end - (lines.find('\n') + 1), lines);
+}
+
+// Piece sizes that put every line of a small save across reads, and the size the program uses.
+const std::size_t kPieceSizes[] = {1, 2, 3, 7, 19, 20, 64, kSavePieceSize};
 
 // A literal's bytes, zero bytes included.
 template <std::size_t N>
@@ -51,6 +60,8 @@ struct FilterCase {
 
 TEST(CorrectSaveStream, FiltersStateLines) {
     const string longName(100000, 'n');
+    const std::size_t piece = kSavePieceSize;
+    const string longer(piece, '7');  // a line of this and more starts in the piece before
     const FilterCase cases[] = {
         {"known entries kept, position rewound",
          "$scriptFilename\tch03.s\n$stackPointer\t2\n$lastScriptPointer\t1234\n",
@@ -86,25 +97,36 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         {"a long replaced line is replaced whole",
          "$lastScriptPointer\t" + string(300, '9') + "$scriptFilename\t\n",
          "$lastScriptPointer\t4\n"},
-        {"an entry across the 64 KiB read boundary is judged whole",
-         LineAt(65536 - 5, "$lastScriptPointer\t77\nafter\n"),
-         LineAt(65536 - 5, "$lastScriptPointer\t4\nafter\n")},
-        {"a kept line across the read boundary",
-         LineAt(65536 - 3, "$stackPointer\t3\n"), LineAt(65536 - 3, "$stackPointer\t3\n")},
-        {"a dropped line across the read boundary",
-         LineAt(65536 - 1, "$x" + string(70000, 'd') + "\nz\n"), LineAt(65536 - 1, "z\n")},
-        {"an underscore line across the read boundary is dropped",
-         LineAt(65536 - 2, "_t" + string(10, 'u') + "\nz\n"), LineAt(65536 - 2, "z\n")},
+        {"an entry across a read boundary is judged whole",
+         LineAt(piece - 5, "$lastScriptPointer\t77\nafter\n"),
+         LineAt(piece - 5, "$lastScriptPointer\t4\nafter\n")},
+        {"a kept line across a read boundary",
+         LineAt(piece - 3, "$stackPointer\t3\n"), LineAt(piece - 3, "$stackPointer\t3\n")},
+        {"a dropped line across a read boundary",
+         LineAt(piece - 1, "$x" + string(70000, 'd') + "\nz\n"), LineAt(piece - 1, "z\n")},
+        {"an underscore line across a read boundary is dropped",
+         LineAt(piece - 2, "_t" + string(10, 'u') + "\nz\n"), LineAt(piece - 2, "z\n")},
         {"an underscore line whose first byte ends a read is dropped",
-         LineAt(65536 - 1, "_x\nz\n"), LineAt(65536 - 1, "z\n")},
-        {"an underscore line that starts a read is dropped", LineAt(65536, "_y\nz\n"),
-         LineAt(65536, "z\n")},
-        {"a named entry across the read boundary is dropped",
-         LineAt(65536 - 4, "$flag\t1\nz\n"), LineAt(65536 - 4, "z\n")},
-        {"a named entry that starts a read is dropped", LineAt(65536, "$flag\t1\nz\n"),
-         LineAt(65536, "z\n")},
-        {"a near-miss of a known name across the read boundary is dropped",
-         LineAt(65536 - 8, "$lastScriptPointer 5\nz\n"), LineAt(65536 - 8, "z\n")},
+         LineAt(piece - 1, "_x\nz\n"), LineAt(piece - 1, "z\n")},
+        {"an underscore line that starts a read is dropped", LineAt(piece, "_y\nz\n"),
+         LineAt(piece, "z\n")},
+        {"a named entry across a read boundary is dropped",
+         LineAt(piece - 4, "$flag\t1\nz\n"), LineAt(piece - 4, "z\n")},
+        {"a named entry that starts a read is dropped", LineAt(piece, "$flag\t1\nz\n"),
+         LineAt(piece, "z\n")},
+        {"a near-miss of a known name across a read boundary is dropped",
+         LineAt(piece - 8, "$lastScriptPointer 5\nz\n"), LineAt(piece - 8, "z\n")},
+        // A line from an earlier read whose line feed is a read's last byte ends there: the
+        // line after it is judged on its own.
+        {"a kept line whose line feed ends a read",
+         LineEndingAt(2 * piece, "$stackPointer\t" + longer + "\n_drop\nkeep\n"),
+         LineEndingAt(2 * piece, "$stackPointer\t" + longer + "\nkeep\n")},
+        {"a replaced line whose line feed ends a read",
+         LineEndingAt(2 * piece, "$lastScriptPointer\t" + longer + "\n$drop\nkeep\n"),
+         LineAt(2 * piece - (piece + 20), "$lastScriptPointer\t4\nkeep\n")},
+        {"a dropped line whose line feed ends a read",
+         LineEndingAt(2 * piece, "$flag" + longer + "\n_drop\nkeep\n"),
+         LineAt(2 * piece - (piece + 6), "keep\n")},
     };
     testfiles::ScopedTempDir dir;
     for (const FilterCase& row : cases) {
@@ -115,6 +137,12 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         // The game's saves can be corrected again: a second pass changes nothing.
         const Corrected twice = Correct(dir, once.bytes);
         EXPECT_TRUE(twice.bytes == once.bytes);
+        for (const std::size_t pieceSize : kPieceSizes) {
+            SCOPED_TRACE("read in pieces of " + std::to_string(pieceSize));
+            const Corrected inPieces = Correct(dir, MakeSave(row.state), pieceSize);
+            EXPECT_EQ(inPieces.result, CorrectionResult::Corrected);
+            EXPECT_TRUE(inPieces.bytes == once.bytes);
+        }
     }
 }
 

@@ -1,115 +1,44 @@
 #include "correction/save_stream.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kChunkSize = 64 * 1024;
-// Readable bytes after each piece, so that the fast path may read whole 64-byte blocks and a
-// line's first 32 bytes even where the piece or the line is shorter.
-constexpr std::size_t kPadding = 64;
 constexpr std::size_t kFixedBlockSize = 400;
 
-const std::string kLastScriptPointer = "$lastScriptPointer\t";
-const std::string kScriptFilename = "$scriptFilename\t";
-const std::string kStackPointer = "$stackPointer\t";
+constexpr std::string_view kLastScriptPointer = "$lastScriptPointer\t";
+constexpr std::string_view kScriptFilename = "$scriptFilename\t";
+constexpr std::string_view kStackPointer = "$stackPointer\t";
+// A line's fate is known once this many of its first bytes are (or the whole line, if shorter).
+constexpr std::size_t kJudgedBytes = kLastScriptPointer.size();
 // The game starts a chapter's script at position 4.
-constexpr char kRestartLine[] = "$lastScriptPointer\t4\n";
-constexpr std::size_t kRestartLineSize = sizeof kRestartLine - 1;
+constexpr std::string_view kRestartLine = "$lastScriptPointer\t4\n";
 
-std::uint64_t Load(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
+// What becomes of a state line.
+enum class Fate { Unknown, Keep, Drop, Restart };
 
-// A known entry prefix as three words and the masks that keep its bytes, for comparing the
-// first 24 bytes of a line without a branch per byte.
-struct KnownPrefix {
-    explicit KnownPrefix(const std::string& prefix) {
-        char bytes[24] = {};
-        char keep[24] = {};
-        std::memcpy(bytes, prefix.data(), prefix.size());
-        std::memset(keep, 0xFF, prefix.size());
-        for (int i = 0; i < 3; ++i) {
-            word[i] = Load(bytes + 8 * i);
-            mask[i] = Load(keep + 8 * i);
-        }
-    }
-    bool BegunBy(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2) const {
-        return ((w0 & mask[0]) == word[0]) & ((w1 & mask[1]) == word[1]) &
-               ((w2 & mask[2]) == word[2]);
-    }
-    std::uint64_t word[3];
-    std::uint64_t mask[3];
-};
-
-const KnownPrefix kFastLastScriptPointer(kLastScriptPointer);
-const KnownPrefix kFastScriptFilename(kScriptFilename);
-const KnownPrefix kFastStackPointer(kStackPointer);
-
-// The fast path finds a line feed's place in a word from its lowest set bit, which is the
-// first byte only where the lowest-addressed byte is the least significant.
-const bool kLittleEndian = [] {
-    const std::uint16_t one = 1;
-    char first;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}();
-
-// The high bit of each byte of word that is a line feed.
-std::uint64_t LineFeedBits(std::uint64_t word) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
-    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-}
-
-// Bit i set where bytes[i], of 64, is a line feed: each word's per-byte flags gathered into
-// one byte by a multiplication.
-std::uint64_t LineFeedMask(const char* bytes) {
-    std::uint64_t mask = 0;
-    for (int w = 0; w < 8; ++w) {
-        const std::uint64_t flags = LineFeedBits(Load(bytes + 8 * w)) >> 7;
-        mask |= ((flags * 0x0102040810204080u) >> 56) << (8 * w);
-    }
-    return mask;
-}
-
-// Gathers output and hands it to the work stream in large pieces; remembers a failed write.
+// Gathers output and hands it to the work stream in large writes; remembers a failed write.
 class Output {
 public:
-    // Room for several pieces of output, so that the work file is written in few, large
-    // writes; a piece of complete lines needs twice its size (see FilterCompleteLines).
-    explicit Output(std::FILE* stream) : stream_(stream), buffer_(8 * kChunkSize + kPadding) {}
+    Output(std::FILE* stream, std::size_t size) : stream_(stream) { buffer_.reserve(size); }
 
     void Put(const char* data, std::size_t size) {
-        if (used_ + size > buffer_.size()) {
-            Flush();
-            if (size >= buffer_.size()) {
-                Write(data, size);
-                return;
-            }
+        if (buffer_.size() + size > buffer_.capacity()) Flush();
+        if (size >= buffer_.capacity()) {
+            Write(data, size);
+        } else {
+            buffer_.insert(buffer_.end(), data, data + size);
         }
-        std::memcpy(buffer_.data() + used_, data, size);
-        used_ += size;
     }
-    void Put(const std::string& text) { Put(text.data(), text.size()); }
-
-    // Room for size bytes (at most the buffer's size) to be written in place; Commit then
-    // counts what was written.
-    char* Reserve(std::size_t size) {
-        if (used_ + size > buffer_.size()) Flush();
-        return buffer_.data() + used_;
-    }
-    void Commit(std::size_t size) { used_ += size; }
+    void Put(std::string_view text) { Put(text.data(), text.size()); }
 
     bool Flush() {
-        Write(buffer_.data(), used_);
-        used_ = 0;
+        Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
         return !failed_;
     }
     bool failed() const { return failed_; }
@@ -121,33 +50,57 @@ private:
 
     std::FILE* stream_;
     std::vector<char> buffer_;
-    std::size_t used_ = 0;
     bool failed_ = false;
 };
 
-// Walks the save's bytes as they arrive, in pieces of any size. Runs of kept lines are handed
-// on as they stand in the piece, so a line costs no more than finding its end.
+// The known name a line beginning with '$' may be, told by its next bytes ("$l", "$sc", "$st").
+std::string_view KnownNameLike(const char* line, std::size_t size) {
+    if (size < 2) return {};
+    if (line[1] == 'l') return kLastScriptPointer;
+    if (size < 3 || line[1] != 's') return {};
+    if (line[2] == 'c') return kScriptFilename;
+    if (line[2] == 't') return kStackPointer;
+    return {};
+}
+
+// Judges a line that begins with '$' by its first bytes, of which `size` are at hand; `whole`
+// says whether they are all the bytes that can decide (the line ended, or kJudgedBytes of it
+// are here).
+Fate JudgeNamed(const char* line, std::size_t size, bool whole) {
+    if (size < 3 && !whole) return Fate::Unknown;  // too few bytes to tell the names apart
+    const std::string_view known = KnownNameLike(line, size);
+    const std::size_t compared = std::min(size, known.size());
+    if (known.empty() || std::memcmp(line, known.data(), compared) != 0) return Fate::Drop;
+    if (compared < known.size()) return whole ? Fate::Drop : Fate::Unknown;
+    return known == kLastScriptPointer ? Fate::Restart : Fate::Keep;
+}
+
+// Judges a state line by its first bytes, of which `size` (at least one) are at hand. Most
+// lines are told by their first byte alone.
+inline Fate Judge(const char* line, std::size_t size, bool whole) {
+    if (line[0] == '_') return Fate::Drop;
+    if (line[0] != '$') return Fate::Keep;
+    return JudgeNamed(line, size, whole);
+}
+
+// Walks the save's bytes as they arrive, in pieces of any size.
 class SaveFilter {
 public:
     explicit SaveFilter(Output& out) : out_(out) {}
 
-    void Feed(const char* data, std::size_t size) {
-        const char* const end = data + size;
+    void Feed(const char* data, const char* end) {
         if (phase_ == Phase::Header) data = FeedHeader(data, end);
         if (phase_ == Phase::FixedBlock) data = FeedFixedBlock(data, end);
         if (phase_ == Phase::StateText) FeedStateText(data, end);
     }
 
+    // A last line still unjudged began like a known name and ended too soon: it is dropped.
     CorrectionResult Finish() const {
-        if (phase_ != Phase::StateText) return CorrectionResult::Damaged;
-        // A last line still being judged began with '$' and matched no known entry: dropped.
-        return CorrectionResult::Corrected;
+        return phase_ == Phase::StateText ? CorrectionResult::Corrected : CorrectionResult::Damaged;
     }
 
 private:
     enum class Phase { Header, FixedBlock, StateText };
-    enum class Line { Start, NamedEntry, Keep, Drop };
-    enum class Verdict { Replace, Keep, Drop, NeedMore };
 
     const char* FeedHeader(const char* data, const char* end) {
         const void* zero = std::memchr(data, '\0', static_cast<std::size_t>(end - data));
@@ -165,165 +118,67 @@ private:
         return data + taken;
     }
 
-    // [keepFrom, p) are kept bytes not yet handed on. The loop stands at a line's start, so
-    // that a line costs one look at its first byte and one search for its end.
+    // One line at a time: its end found with memchr, its fate decided once by its first bytes.
+    // Kept lines are handed on together, as a run of the piece's bytes [keepFrom, p). A line
+    // may begin in one piece and end in a later one; its first bytes are gathered in head_
+    // only when a piece ends among them.
     void FeedStateText(const char* p, const char* const end) {
         const char* keepFrom = p;
-        while (line_ == Line::NamedEntry && p < end) {
-            JudgeNamedEntry(*p++);
-            keepFrom = p;
-        }
-        if (line_ == Line::Keep || line_ == Line::Drop) {
-            const char* next = LineEnd(p, end);
-            if (line_ == Line::Drop) keepFrom = next;
-            if (next == end && (next == p || next[-1] != '\n')) {
-                out_.Put(keepFrom, static_cast<std::size_t>(end - keepFrom));
-                return;  // the line goes on in the next piece
-            }
-            p = next;
-            line_ = Line::Start;
-        }
-        if (kLittleEndian) {
-            const char* const lastLineEnd = LastLineEnd(p, end);
-            if (lastLineEnd != p) {
-                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
-                FilterCompleteLines(p, lastLineEnd);
-                p = keepFrom = lastLineEnd;
-            }
-        }
-        // The piece's last line, unfinished, or every line where the fast path cannot go.
         while (p < end) {
-            if (*p == '$' || *p == '_') {
-                const Verdict verdict = Judge(p, static_cast<std::size_t>(end - p));
-                if (verdict != Verdict::Keep) {
-                    out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
-                    if (verdict == Verdict::NeedMore) {
-                        // The entry's name runs past this piece: gather it byte by byte.
-                        entryStart_.clear();
-                        line_ = Line::NamedEntry;
-                        while (p < end) JudgeNamedEntry(*p++);
-                        return;
-                    }
-                    if (verdict == Verdict::Replace) out_.Put(kRestartLine, kRestartLineSize);
-                    p = LineEnd(p, end);
-                    keepFrom = p;
-                    if (p == end && p[-1] != '\n') {
-                        line_ = Line::Drop;
-                        return;
-                    }
-                    continue;
-                }
+            const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            const char* const lineEnd =
+                newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
+            const std::size_t here = static_cast<std::size_t>(lineEnd - p);
+            if (fate_ == Fate::Unknown && head_.empty() &&
+                (newline != nullptr || here >= kJudgedBytes)) {
+                fate_ = Judge(p, std::min(here, kJudgedBytes), true);
+            } else if (fate_ == Fate::Unknown) {
+                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
+                const std::size_t taken = std::min(here, kJudgedBytes - head_.size());
+                head_.append(p, taken);
+                const bool whole =
+                    head_.size() == kJudgedBytes || (newline != nullptr && taken == here);
+                fate_ = Judge(head_.data(), head_.size(), whole);
+                if (fate_ == Fate::Unknown) return;  // the piece ended among the first bytes
+                if (fate_ == Fate::Keep) out_.Put(head_);
+                head_.clear();
+                p += taken;
+                keepFrom = p;
             }
-            p = LineEnd(p, end);
-            if (p == end && p[-1] != '\n') line_ = Line::Keep;
+            if (fate_ == Fate::Restart) {
+                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
+                out_.Put(kRestartLine);
+                keepFrom = p;
+                fate_ = Fate::Drop;  // the old position and its line end go
+            }
+            if (fate_ == Fate::Drop) {
+                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
+                keepFrom = lineEnd;
+            }
+            p = lineEnd;
+            if (newline != nullptr) fate_ = Fate::Unknown;  // the next line starts here
         }
         out_.Put(keepFrom, static_cast<std::size_t>(end - keepFrom));
     }
 
-    static const char* LastLineEnd(const char* p, const char* end) {
-        for (const char* q = end; q != p; --q) {
-            if (q[-1] == '\n') return q;
-        }
-        return p;
-    }
-
-    // Judges and copies every line of [lineStart, stop), which ends in a line feed, straight
-    // into the output, finding the line feeds 64 bytes at a time and comparing the known
-    // names a word at a time. Everything it needs is kept in locals, so the compiler need not
-    // reload it after each write. Reads up to kPadding bytes past stop.
-    void FilterCompleteLines(const char* lineStart, const char* const stop) {
-        // A kept line is copied as is and a replaced one is at most a byte longer, plus the
-        // 32 bytes every copy may write past its line.
-        char* const begin = out_.Reserve(2 * static_cast<std::size_t>(stop - lineStart) + kPadding);
-        char* out = begin;
-        const KnownPrefix restartName = kFastLastScriptPointer;
-        const KnownPrefix scriptName = kFastScriptFilename;
-        const KnownPrefix stackName = kFastStackPointer;
-        const char* block = lineStart;
-        std::uint64_t lineFeeds = LineFeedMask(block);
-        while (lineStart < stop) {
-            while (lineFeeds == 0) {
-                block += 64;
-                lineFeeds = LineFeedMask(block);
-            }
-            const char* const lineEnd = block + __builtin_ctzll(lineFeeds) + 1;
-            lineFeeds &= lineFeeds - 1;
-            const std::size_t size = static_cast<std::size_t>(lineEnd - lineStart);
-            const std::uint64_t w0 = Load(lineStart), w1 = Load(lineStart + 8),
-                                w2 = Load(lineStart + 16);
-            const bool named = (*lineStart == '$') | (*lineStart == '_');
-            // The three names differ in their first eight bytes: each is compared on its own,
-            // with nothing waiting on another comparison.
-            const bool restart = restartName.BegunBy(w0, w1, w2);
-            const bool script = scriptName.BegunBy(w0, w1, w2);
-            const bool stack = stackName.BegunBy(w0, w1, w2);
-            const bool knownKept = script | stack;
-            std::memcpy(out, lineStart, 32);  // most lines whole, without a branch on their size
-            if (size > 32) std::memcpy(out + 32, lineStart + 32, size - 32);
-            std::size_t written = (!named | knownKept) ? size : 0;
-            if (restart) {
-                std::memcpy(out, kRestartLine, kRestartLineSize);
-                written = kRestartLineSize;
-            }
-            out += written;
-            lineStart = lineEnd;
-        }
-        out_.Commit(static_cast<std::size_t>(out - begin));
-    }
-
-    // Just past the line feed that ends the line at p, or end if the piece ends first. Only
-    // lines that cross a piece's end, or every line where the fast path cannot go, come here.
-    static const char* LineEnd(const char* p, const char* end) {
-        const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        return newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
-    }
-
-    // Judges a line beginning with '$' or '_' by the bytes of it at hand: NeedMore while they
-    // could still begin a known name.
-    static Verdict Judge(const char* line, std::size_t available) {
-        if (*line == '_') return Verdict::Drop;
-        for (const std::string* known : {&kLastScriptPointer, &kScriptFilename, &kStackPointer}) {
-            const std::size_t compared = std::min(available, known->size());
-            if (std::memcmp(line, known->data(), compared) != 0) continue;
-            if (compared < known->size()) return Verdict::NeedMore;
-            return known == &kLastScriptPointer ? Verdict::Replace : Verdict::Keep;
-        }
-        return Verdict::Drop;
-    }
-
-    // The slow path for an entry whose first bytes arrive in more than one piece; at most the
-    // length of the longest known prefix is ever held.
-    void JudgeNamedEntry(char byte) {
-        entryStart_ += byte;
-        const Verdict verdict = Judge(entryStart_.data(), entryStart_.size());
-        if (verdict == Verdict::NeedMore) return;
-        if (verdict == Verdict::Keep) {
-            out_.Put(entryStart_);
-            line_ = Line::Keep;
-        } else if (verdict == Verdict::Replace) {
-            out_.Put(kRestartLine, kRestartLineSize);
-            line_ = Line::Drop;  // the old position and its line end go
-        } else {
-            line_ = byte == '\n' ? Line::Start : Line::Drop;
-        }
-    }
-
     Output& out_;
     Phase phase_ = Phase::Header;
-    Line line_ = Line::Start;
     std::size_t blockLeft_ = kFixedBlockSize;
-    std::string entryStart_;
+    Fate fate_ = Fate::Unknown;
+    std::string head_;
 };
 
 }  // namespace
 
-CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work) {
-    Output out(work);
+CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, std::size_t pieceSize) {
+    pieceSize = std::max<std::size_t>(pieceSize, 1);
+    // Room for several pieces of output, so that the work file is written in few, large writes.
+    Output out(work, 8 * pieceSize);
     SaveFilter filter(out);
-    std::vector<char> chunk(kChunkSize + kPadding);
+    std::vector<char> piece(pieceSize);
     std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, kChunkSize, save)) > 0) {
-        filter.Feed(chunk.data(), got);
+    while ((got = std::fread(piece.data(), 1, piece.size(), save)) > 0) {
+        filter.Feed(piece.data(), piece.data() + got);
         if (out.failed()) return CorrectionResult::WriteFailed;
     }
     // Only a stream that says it reached its end has been read whole; some C runtimes end a

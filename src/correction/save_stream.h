@@ -1,6 +1,7 @@
 #pragma once
 // The correction of one save's bytes. This file has no texts and no platform calls, so it
 // builds anywhere, fuzzers included.
+#include <cstddef>
 #include <cstdio>
 
 enum class CorrectionResult {
@@ -10,6 +11,9 @@ enum class CorrectionResult {
     WriteFailed,  // writing the corrected copy failed part-way (a full disk)
 };
 
+// How much of the save one read takes.
+constexpr std::size_t kSavePieceSize = 64 * 1024;
+
 // Copies the open save stream to the open work stream in corrected form: the header string
 // (up to and including its zero byte) and the 400-byte fixed block unchanged, then the state
 // text line by line. A line is judged once, by its first bytes:
@@ -17,6 +21,9 @@ enum class CorrectionResult {
 //   "$scriptFilename\t...", "$stackPointer\t..." is kept;
 //   any other line beginning with '$' or '_'     is dropped;
 //   every other line                             is kept.
-// Kept lines are copied byte for byte, whatever their length and bytes. Memory use does not
-// grow with the save. Stops at the first failure; the work stream is not closed.
-CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work);
+// Kept lines are copied byte for byte, whatever their length and bytes. The save is read in
+// pieces of pieceSize bytes (tests and the fuzzer choose small ones), and the result never
+// depends on it; memory use does not grow with the save. Stops at the first failure; the work
+// stream is not closed.
+CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work,
+                                   std::size_t pieceSize = kSavePieceSize);
