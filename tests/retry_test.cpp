@@ -4,35 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
 namespace {
 
-constexpr unsigned long kSharingViolation = 32;
-constexpr unsigned long kLockViolation = 33;
-constexpr unsigned long kAccessDenied = 5;
-constexpr unsigned long kFileNotFound = 2;
+constexpr unsigned long kRefused = 32;
 
 struct RetryCase {
     const char* name;
     std::vector<unsigned long> results;  // what each attempt gives; the last one repeats
-    bool accessDeniedMayPass;            // the target is neither read-only nor a directory
+    bool refusalsPass;                   // what the decision says of every failure
     unsigned long expected;
     std::size_t attempts;
 };
 
-TEST(RetryWhileRefused, WaitsOutBriefRefusalsOnly) {
+TEST(RetryWhileRefused, TriesAgainWithGrowingPausesForAboutTwoSeconds) {
     const RetryCase cases[] = {
         {"success at once: no pause", {0}, true, 0, 1},
-        {"a sharing violation that passes", {kSharingViolation, kSharingViolation, 0}, true, 0, 3},
-        {"a lock violation that passes", {kLockViolation, 0}, true, 0, 2},
-        {"access denied by a scanner that lets go", {kAccessDenied, kAccessDenied, 0}, true, 0, 3},
-        {"access denied to a read-only file or directory is final", {kAccessDenied, 0}, false,
-         kAccessDenied, 1},
-        {"another error is final", {kFileNotFound, 0}, true, kFileNotFound, 1},
-        {"a refusal that never passes gives up after about 2 s", {kSharingViolation}, true,
-         kSharingViolation, 15},
+        {"a refusal that passes", {kRefused, kRefused, 0}, true, 0, 3},
+        {"a failure that is final: one attempt", {kRefused, 0}, false, kRefused, 1},
+        {"a refusal that never passes gives up after about 2 s", {kRefused}, true, kRefused, 15},
     };
     for (const RetryCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -44,10 +37,7 @@ TEST(RetryWhileRefused, WaitsOutBriefRefusalsOnly) {
                 ++attempts;
                 return given;
             },
-            [&](unsigned long error) {
-                return error == kSharingViolation || error == kLockViolation ||
-                       (error == kAccessDenied && row.accessDeniedMayPass);
-            },
+            [&](unsigned long) { return row.refusalsPass; },
             [&](unsigned ms) { pauses.push_back(ms); });
         EXPECT_EQ(result, row.expected);
         EXPECT_EQ(attempts, row.attempts);

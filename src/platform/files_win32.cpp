@@ -6,22 +6,13 @@
 
 #include <vector>
 
+#include "platform/refusals_win32.h"
 #include "platform/retry.h"
 #include "platform/wide_win32.h"
 
 namespace {
 
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
-
-// Access denied is a passing refusal only for a file that is neither read-only nor a
-// directory: those two are refused for good.
-bool RefusedForAMoment(unsigned long error, const std::wstring& target, bool accessDeniedMayPass) {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
-    if (error != ERROR_ACCESS_DENIED || !accessDeniedMayPass) return false;
-    const DWORD attributes = Attributes(target);
-    return attributes == INVALID_FILE_ATTRIBUTES ||
-           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-}
 
 // Makes a Win32 call, waiting out a scanner's brief hold on target. GetLastError tells the
 // last attempt's error afterwards.
@@ -33,7 +24,9 @@ bool Retried(Call call, const std::wstring& target, bool accessDeniedMayPass = t
             const DWORD failed = GetLastError();
             return failed != 0 ? failed : ERROR_GEN_FAILURE;
         },
-        [&](unsigned long failed) { return RefusedForAMoment(failed, target, accessDeniedMayPass); },
+        [&](unsigned long failed) {
+            return RefusedForAMoment(static_cast<DWORD>(failed), target, accessDeniedMayPass);
+        },
         [](unsigned ms) { Sleep(ms); });
     SetLastError(static_cast<DWORD>(error));
     return error == 0;
@@ -64,6 +57,16 @@ bool CopyContents(HANDLE in, HANDLE out) {
 }
 
 }  // namespace
+
+// Access denied is a passing refusal only for a file that is neither read-only nor a
+// directory: those two are refused for good.
+bool RefusedForAMoment(DWORD error, const std::wstring& target, bool accessDeniedMayPass) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+    if (error != ERROR_ACCESS_DENIED || !accessDeniedMayPass) return false;
+    const DWORD attributes = Attributes(target);
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
 
 bool IsDirectory(const std::string& path) {
     const DWORD attributes = Attributes(Wide(path));
