@@ -3,14 +3,9 @@
 // into place. Also the peak memory of runs with very large saves.
 //   whole_run PROGRAM ratio [SAVES [KIB_EACH [ROUNDS]]]
 //   whole_run PROGRAM memory
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +15,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "console/texts.h"
 #include "installation_layout.h"
 #include "save_generator.h"
+#include "terminal_run.h"
 
 namespace {
 
@@ -87,39 +83,16 @@ double CpuSeconds(const rusage& usage) {
 
 // Runs the program in a pseudo-terminal and answers y, then any key.
 Measured RunProgram(const std::string& program) {
-    int master = -1;
-    const auto start = Clock::now();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    terminal::Options options;
+    options.command = {program};
+    options.script = {{texts::kPrompt, {"y"}}, {texts::kPressAnyKey, {"k"}}};
+    options.settle = options.pause = std::chrono::milliseconds(0);
+    options.timeLimit = std::chrono::minutes(30);
+    const terminal::Result run = terminal::Run(options);
+    if (!run.finished || run.exitStatus != 0 || !run.neverSaid.empty()) {
+        Fail("the program failed: " + run.errors);
     }
-    if (pid < 0) Fail("forkpty failed");
-    // Answer once the program reads keys, that is once the terminal is in raw mode.
-    const auto readingKeys = [master] {
-        termios mode{};
-        return tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
-    };
-    while (!readingKeys()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (write(master, "y", 1) != 1) Fail("cannot type");
-    // The closing request forgets keys typed before it: a key goes whenever the program reads
-    // keys, until it ends (one typed just after the y is discarded, the next one counts).
-    int status = 0;
-    rusage usage{};
-    char drain[4096];
-    bool reaped = false;
-    while (!(reaped = wait4(pid, &status, WNOHANG, &usage) == pid)) {
-        if (readingKeys() && write(master, "k", 1) != 1) break;
-        pollfd wait{master, POLLIN, 0};
-        if (poll(&wait, 1, 1) == 1 && read(master, drain, sizeof drain) < 0) break;
-    }
-    if (!reaped && wait4(pid, &status, 0, &usage) != pid) Fail("lost the program");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    close(master);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the program failed");
-    return {seconds, usage.ru_maxrss, CpuSeconds(usage)};
+    return {run.seconds, run.usage.ru_maxrss, CpuSeconds(run.usage)};
 }
 
 // The baseline: what keeping a save safe costs at the least.

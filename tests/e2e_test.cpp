@@ -56,26 +56,77 @@ const Files kCorrected = {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave},
 
 enum class Registered { Installed, NotInstalled, FolderGone };
 
-struct DialogueCase {
-    const char* name;
-    bool nativeOnly;  // keys Wine's console does not pass (see the top of this file)
-    Registered registered;
-    bool withConsole;
+using Presses = std::vector<std::string>;
+
+// Keys pressed one after another, each as the terminal's bytes.
+template <typename... Key>
+Presses Keys(Key... keys) {
+    return {keys...};
+}
+
+// Where and how the program is started.
+struct Situation {
+    Registered registered = Registered::Installed;
+    bool withConsole = true;
     std::vector<std::string> args;
-    std::vector<std::string> typedAhead;  // before the program has said anything
-    std::vector<std::string> atPrompt;
-    std::vector<std::string> atEnd;
-    std::string said;  // after the banner
+    Presses typedAhead;       // before the program has said anything
+    bool nativeOnly = false;  // keys Wine's console does not pass (see the top of this file)
+};
+
+Situation Installed() { return {}; }
+Situation Registering(Registered registered) {
+    Situation situation;
+    situation.registered = registered;
+    return situation;
+}
+Situation NotInstalled() { return Registering(Registered::NotInstalled); }
+Situation FolderGone() { return Registering(Registered::FolderGone); }
+Situation WithoutConsole() {
+    Situation situation;
+    situation.withConsole = false;
+    return situation;
+}
+Situation WithArguments(std::vector<std::string> args) {
+    Situation situation;
+    situation.args = std::move(args);
+    return situation;
+}
+Situation OnlyNatively(Situation situation) {
+    situation.nativeOnly = true;
+    return situation;
+}
+Situation KeysTypedAhead(Presses keys) {
+    Situation situation;
+    situation.typedAhead = std::move(keys);
+    return OnlyNatively(situation);
+}
+
+// What the program says after its banner, and the game folder afterwards.
+struct Outcome {
+    std::string said;
     Files after;
 };
 
-std::string Confirmed() {
-    return Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
-           Said(texts::kPurgingReadHistory) + Said(texts::kCorrectingSaves) + SaidSlot(0) +
-           SaidSlot(3) + Said(texts::kDone);
+Outcome Confirmed(const std::vector<int>& slots) {
+    std::string said = Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
+                       Said(texts::kPurgingReadHistory) + Said(texts::kCorrectingSaves);
+    for (const int slot : slots) said += SaidSlot(slot);
+    return {said + Said(texts::kDone), kCorrected};
 }
 
-std::string Declined() { return Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kNo); }
+Outcome Declined() {
+    return {Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kNo), kInstalled};
+}
+
+Outcome ToldNotInstalled() { return {Said(texts::kNotInstalled), kInstalled}; }
+
+struct DialogueCase {
+    const char* name;
+    Situation situation;
+    Presses atPrompt;
+    Presses atEnd;
+    Outcome outcome;
+};
 
 void WriteFiles(const fs::path& dir, const Files& files) {
     for (const auto& [name, bytes] : files) testfiles::WriteFile(dir / name, bytes);
@@ -87,66 +138,62 @@ std::string Ended(const std::string& said) {
 
 TEST(Program, RunsTheDialogue) {
     ORVANE_REQUIRE_PROGRAM();
-    const std::string confirmed = Confirmed();
-    const std::string declined = Declined();
+    const std::vector<int> slots = {0, 3};
     const DialogueCase cases[] = {
-        {"y confirms; other keys at the prompt change nothing", false, Registered::Installed, true,
-         {}, {}, {"x", "1", " ", "\r", "\x1bOA", "y"}, {"k"}, confirmed, kCorrected},
-        {"Y confirms", false, Registered::Installed, true, {}, {}, {"Y"}, {"\r"}, confirmed,
-         kCorrected},
-        {"n declines and touches nothing", false, Registered::Installed, true, {}, {}, {"n"}, {"k"},
-         declined, kInstalled},
-        {"N declines; arguments are ignored", false, Registered::Installed, true, {"--force", "y"},
-         {}, {"N"}, {" "}, declined, kInstalled},
-        {"not installed: no notice, no prompt", false, Registered::NotInstalled, true, {}, {}, {},
-         {"k"}, Said(texts::kNotInstalled), kInstalled},
-        {"a registered folder that is gone: not installed", false, Registered::FolderGone, true,
-         {}, {}, {}, {"k"}, Said(texts::kNotInstalled), kInstalled},
-        {"no console: the answer is no and the program ends", false, Registered::Installed, false,
-         {}, {}, {}, {}, declined, kInstalled},
-        {"function keys and Ctrl+C at the prompt change nothing", false, Registered::Installed,
-         true, {}, {}, {"\x1bOP", "\x1b[21~", "\x1b[24~", "\x03", "\x1a", "y"}, {"k"}, confirmed,
-         kCorrected},
-        {"Shift+F6, Alt+2 and Alt+F7, whose second codes are Y, y and n, change nothing", false,
-         Registered::Installed, true, {}, {}, {"\x1b[17;2~", "\x1b" "2", "\x1b[18;3~", "y"}, {"k"},
-         confirmed, kCorrected},
-        {"Alt+y and Alt+n change nothing", false, Registered::Installed, true, {}, {},
-         {"\x1by", "\x1bn", "n"}, {"k"}, declined, kInstalled},
-        {"a kana (zu) and a full-width y change nothing", false, Registered::Installed, true, {},
-         {}, {"\xe3\x82\xba", "\xef\xbd\x99", "n"}, {"k"}, declined, kInstalled},
-        {"a y typed before the prompt is shown does not answer it", true, Registered::Installed,
-         true, {}, {"y"}, {"n"}, {"k"}, declined, kInstalled},
-        {"keys pressed while the correction runs do not answer the closing request", false,
-         Registered::Installed, true, {}, {}, {"yy\r"}, {"k"}, confirmed, kCorrected},
-        {"Escape and cursor keys as ESC [ at the prompt change nothing", true,
-         Registered::Installed, true, {}, {}, {"\x1b", "\x1b[A", "\x1b[1;5A", "y"}, {"k"},
-         confirmed, kCorrected},
-        {"Ctrl+C at the closing request ends the program like any key", true,
-         Registered::Installed, true, {}, {}, {"n"}, {"\x03"}, declined, kInstalled},
-        {"Escape at the closing request ends the program", true, Registered::NotInstalled, true,
-         {}, {}, {}, {"\x1b"}, Said(texts::kNotInstalled), kInstalled},
+        {"y confirms; other keys at the prompt change nothing", Installed(),
+         Keys("x", "1", " ", "\r", "\x1bOA", "y"), Keys("k"), Confirmed(slots)},
+        {"Y confirms", Installed(), Keys("Y"), Keys("\r"), Confirmed(slots)},
+        {"n declines and touches nothing", Installed(), Keys("n"), Keys("k"), Declined()},
+        {"N declines; arguments are ignored", WithArguments({"--force", "y"}), Keys("N"),
+         Keys(" "), Declined()},
+        {"not installed: no notice, no prompt", NotInstalled(), Keys(), Keys("k"),
+         ToldNotInstalled()},
+        {"a registered folder that is gone: not installed", FolderGone(), Keys(), Keys("k"),
+         ToldNotInstalled()},
+        {"no console: the answer is no and the program ends", WithoutConsole(), Keys(), Keys(),
+         Declined()},
+        {"function keys and Ctrl+C at the prompt change nothing", Installed(),
+         Keys("\x1bOP", "\x1b[21~", "\x1b[24~", "\x03", "\x1a", "y"), Keys("k"),
+         Confirmed(slots)},
+        {"Shift+F6, Alt+2 and Alt+F7, whose second codes were Y, y and n, change nothing",
+         Installed(), Keys("\x1b[17;2~", "\x1b" "2", "\x1b[18;3~", "y"), Keys("k"),
+         Confirmed(slots)},
+        {"Alt+y and Alt+n change nothing", Installed(), Keys("\x1by", "\x1bn", "n"), Keys("k"),
+         Declined()},
+        {"a kana (zu) and a full-width y change nothing", Installed(),
+         Keys("\xe3\x82\xba", "\xef\xbd\x99", "n"), Keys("k"), Declined()},
+        {"a y typed before the prompt is shown does not answer it", KeysTypedAhead(Keys("y")),
+         Keys("n"), Keys("k"), Declined()},
+        {"keys pressed while the correction runs do not answer the closing request", Installed(),
+         Keys("yy\r"), Keys("k"), Confirmed(slots)},
+        {"Escape and cursor keys as ESC [ at the prompt change nothing", OnlyNatively(Installed()),
+         Keys("\x1b", "\x1b[A", "\x1b[1;5A", "y"), Keys("k"), Confirmed(slots)},
+        {"Ctrl+C at the closing request ends the program like any key",
+         OnlyNatively(Installed()), Keys("n"), Keys("\x03"), Declined()},
+        {"Escape at the closing request ends the program", OnlyNatively(NotInstalled()), Keys(),
+         Keys("\x1b"), ToldNotInstalled()},
     };
     for (const DialogueCase& row : cases) {
-        if (row.nativeOnly && UnderWine()) continue;
+        const Situation& situation = row.situation;
+        if (situation.nativeOnly && UnderWine()) continue;
         SCOPED_TRACE(row.name);
         Installation installation;
         WriteFiles(installation.dir(), kInstalled);
-        installation.Register(row.registered != Registered::NotInstalled,
-                              row.registered == Registered::FolderGone ? "\\Gone" : "");
-        testfiles::ScopedTempDir outputDir;
+        installation.Register(situation.registered != Registered::NotInstalled,
+                              situation.registered == Registered::FolderGone ? "\\Gone" : "");
         RunOptions options;
-        if (!row.typedAhead.empty()) options.script.push_back({"", row.typedAhead});
+        if (!situation.typedAhead.empty()) options.script.push_back({"", situation.typedAhead});
         if (!row.atPrompt.empty()) options.script.push_back({Said(texts::kPrompt), row.atPrompt});
         if (!row.atEnd.empty()) options.script.push_back({Said(texts::kPressAnyKey), row.atEnd});
-        options.withConsole = row.withConsole;
-        options.args = row.args;
-        const Finished run = RunProgram(outputDir.path() / "stdout", options);
+        options.withConsole = situation.withConsole;
+        options.args = situation.args;
+        const Finished run = RunProgram(options);
         // A run that never ends waits out its time limit: the rows after it would too.
-        ASSERT_TRUE(run.finished) << run.Describe();
-        EXPECT_FALSE(run.endedBeforeKeys) << run.Describe();
+        ASSERT_TRUE(run.finished) << Describe(run);
+        EXPECT_FALSE(run.endedBeforeKeys) << Describe(run);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, Ended(row.said)) << run.Describe();
-        EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), row.after);
+        EXPECT_EQ(run.output, Ended(row.outcome.said)) << Describe(run);
+        EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), row.outcome.after);
     }
 }
 
@@ -334,15 +381,14 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         WriteFiles(dir, kInstalled);
         installation.Register(true);
         const std::shared_ptr<void> alive = row.prepare(dir);
-        testfiles::ScopedTempDir outputDir;
         RunOptions options;
         options.environment = {"LANG=" + row.lang, "LC_ALL=" + row.lang};
         if (row.asks) options.script.push_back({Said(texts::kPrompt), {"y"}});
         options.script.push_back({Said(texts::kPressAnyKey), {"k"}});
-        const Finished run = RunProgram(outputDir.path() / "stdout", options);
+        const Finished run = RunProgram(options);
         // A run that never ends waits out its time limit: the rows after it would too.
-        ASSERT_TRUE(run.finished) << run.Describe();
-        EXPECT_EQ(run.output, Ended(row.said(dir))) << run.Describe();
+        ASSERT_TRUE(run.finished) << Describe(run);
+        EXPECT_EQ(run.output, Ended(row.said(dir))) << Describe(run);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(testfiles::DirectoryContents(dir), row.after);
         if (!row.twinAfter.empty()) {
@@ -360,15 +406,14 @@ TEST(Program, ShowsJapaneseOnAUtf8Terminal) {
     Installation installation;
     testfiles::WriteFile(layout::SlotFile(installation.dir(), 0, "sav"), kSave);
     installation.Register(true);
-    testfiles::ScopedTempDir outputDir;
     RunOptions options;
     options.outputToTerminal = true;
     options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     // Wine's console draws the prompt's last space as a cursor movement.
     const std::string prompt = "処理を開始してよろしいですか？　(y/n)";
     options.script = {{prompt, {"n"}}, {"何かキーを押してください.", {"k"}}};
-    const Finished run = RunProgram(outputDir.path() / "stdout", options);
-    EXPECT_TRUE(run.finished) << run.Describe();
+    const Finished run = RunProgram(options);
+    EXPECT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.exitStatus, 0);
     for (const char* text : {"Orvane -Selvanna- セーブデータ補正プログラム Ver.1.00",
                              "既読情報はすべて初期化され、それぞれのセーブデータは章の先頭まで巻き戻されます。",

@@ -91,13 +91,13 @@ void ExpectSavesSafe(const fs::path& dir) {
     }
 }
 
-Finished RunTool(const fs::path& output, const std::vector<std::string>& wrapper) {
+Finished RunTool(const std::vector<std::string>& wrapper) {
     RunOptions options;
     options.wrapper = wrapper;
     // The closing request forgets keys typed before it is shown: its key comes after it.
     options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
     options.pause = std::chrono::milliseconds(0);
-    return RunProgram(output, options);
+    return RunProgram(options);
 }
 
 bool CompletedNormally(const Finished& run) {
@@ -108,12 +108,12 @@ bool CompletedNormally(const Finished& run) {
 
 // Running the tool again after any fault: every save corrected, its backup the save as it was
 // before that run, no work file left.
-void ExpectNormalRerun(const Installation& installation, const fs::path& scratch) {
+void ExpectNormalRerun(const Installation& installation) {
     std::map<int, std::string> before;
     for (const SlotFixture& slot : Slots()) {
         before[slot.slot] = testfiles::ReadFile(SlotPath(installation.dir(), slot.slot, "sav"));
     }
-    const Finished run = RunTool(scratch / "rerun", {});
+    const Finished run = RunTool({});
     EXPECT_TRUE(CompletedNormally(run)) << run.output;
     for (const SlotFixture& slot : Slots()) {
         SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
@@ -141,7 +141,7 @@ int CountCalls(const std::string& call, const std::string& pathOf) {
     installation.Register(true);
     testfiles::ScopedTempDir scratch;
     const std::string trace = scratch / "trace";
-    RunTool(scratch / "out", {"strace", "-f", "-qq", "-o", trace, "-P",
+    RunTool({"strace", "-f", "-qq", "-o", trace, "-P",
                               SlotPath(installation.dir(), 1, pathOf.c_str()), "-e",
                               "trace=" + call});
     const std::string traced = testfiles::ReadFile(trace);
@@ -166,10 +166,9 @@ protected:
         Installation installation;
         Populate(installation.dir());
         installation.Register(true);
-        testfiles::ScopedTempDir scratch;
-        const Finished run = RunTool(scratch / "out", {});
+        const Finished run = RunTool({});
         ASSERT_TRUE(CompletedNormally(run)) << "a run without faults does not complete:\n"
-                                            << run.Describe();
+                                            << Describe(run);
     }
 };
 
@@ -236,8 +235,7 @@ TEST_F(Faults, InjectedFailuresNeverCostASave) {
         const fs::path& dir = installation.dir();
         Populate(dir);
         installation.Register(true);
-        testfiles::ScopedTempDir scratch;
-        const Finished run = RunTool(scratch / "out", row.wrapper(dir));
+        const Finished run = RunTool(row.wrapper(dir));
         ExpectSavesSafe(dir);
         const SlotFixture& slot1 = Slots()[1];
         const std::string save1 = testfiles::ReadFile(SlotPath(dir, 1, "sav"));
@@ -263,7 +261,7 @@ TEST_F(Faults, InjectedFailuresNeverCostASave) {
             EXPECT_NE(save.st_ino, backup.st_ino);
             EXPECT_EQ(testfiles::ReadFile(SlotPath(dir, 1, "old")), slot1.original);
         }
-        ExpectNormalRerun(installation, scratch.path());
+        ExpectNormalRerun(installation);
     }
 }
 
@@ -279,9 +277,7 @@ TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
             Installation installation;
             Populate(installation.dir());
             installation.Register(true);
-            testfiles::ScopedTempDir scratch;
             const Finished run = RunTool(
-                scratch / "out",
                 Strace({"-e", "inject=" + std::string(call) + ":signal=KILL:when=" +
                                   std::to_string(n)}));
             if (CompletedNormally(run)) break;  // the run never reached that call
@@ -289,7 +285,7 @@ TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
             ++killPoints;
             const int failuresBefore = FailuresSoFar();
             ExpectSavesSafe(installation.dir());
-            ExpectNormalRerun(installation, scratch.path());
+            ExpectNormalRerun(installation);
             if (FailuresSoFar() != failuresBefore) ++violations;
         }
     }
@@ -326,8 +322,7 @@ TEST_F(Faults, ARealFullDiskLeavesTheSaveAsItWas) {
     testfiles::WriteFile(disk.path() / "scr004.sav", save);
     Installation installation(disk.path());
     installation.Register(true);
-    testfiles::ScopedTempDir scratch;
-    const Finished run = RunTool(scratch / "out", {});
+    const Finished run = RunTool({});
     EXPECT_TRUE(CompletedNormally(run));
     EXPECT_NE(run.output.find(Said(
                   FormatText(texts::kCannotWrite, SlotPath(disk.path(), 4, "tmp").c_str()).c_str())),
@@ -375,8 +370,7 @@ TEST_F(Faults, APowerCutAfterTheRunKeepsTheSaves) {
             installation.Register(true);
             // The player's saves were on the disk long before the tool ran.
             ASSERT_TRUE(CommandWorks("sync -f " + point.path().string()));
-            testfiles::ScopedTempDir scratch;
-            EXPECT_TRUE(CompletedNormally(RunTool(scratch / "out", {})));
+            EXPECT_TRUE(CompletedNormally(RunTool({})));
             std::this_thread::sleep_for(row.cutAfter);
             EXPECT_TRUE(CommandWorks("cp --sparse=always " + image + " " + copy));
         }

@@ -1,13 +1,14 @@
 #pragma once
 // Runs the real program as a player does: a pseudo-terminal for its console, keys typed into
-// it, standard output sent to a file. ORVANE_PROGRAM names the program; with ORVANE_WINE set
-// (the Wine loader to use) it is a Windows program, run under Wine.
+// it, standard output kept apart. ORVANE_PROGRAM names the program; with ORVANE_WINE set (the
+// Wine loader to use) it is a Windows program, run under Wine.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "terminal_run.h"
 #include "test_files.h"
 
 namespace runner {
@@ -78,25 +79,11 @@ private:
 std::string Said(const std::string& text);
 std::string SaidSlot(int slot);
 
-struct Finished {
-    std::string output;
-    std::string screen;     // what the program and the console wrote to the terminal
-    std::string errors;     // its standard error (Wine's own complaints land here)
-    int exitStatus = -1;    // -1: killed by a signal
-    bool finished = false;  // false: it was still running at its time limit
-    std::string neverSaid;  // a text the script waited for in vain
-    bool endedBeforeKeys = false;  // the program ended before keys meant for it were typed
+using Finished = terminal::Result;
+using Keys = terminal::Keys;
 
-    // The run so far, for a failure message.
-    std::string Describe() const;
-};
-
-// Keys typed at one moment: after the output holds `after` and the console reads keys; with
-// `after` empty, at once, before the program has said anything.
-struct Keys {
-    std::string after;
-    std::vector<std::string> presses;
-};
+// The run so far, for a failure message.
+std::string Describe(const Finished& run);
 
 struct RunOptions {
     std::vector<Keys> script;
@@ -104,14 +91,14 @@ struct RunOptions {
     std::vector<std::string> args;         // after the program's name
     std::vector<std::string> wrapper;      // before it: a tracer, or a shell that sets limits
     std::vector<std::string> environment;  // NAME=VALUE for the program
-    bool outputToTerminal = false;         // standard output on the console, not in the file
+    bool outputToTerminal = false;         // standard output on the console, not kept apart
     // Between presses, so that each arrives as a key of its own (Wine's console needs time).
     std::chrono::milliseconds pause{150};
     // A run that takes longer fails, with the screen so far.
     std::chrono::seconds timeLimit{30};
 };
 
-// Runs the program once; standard output goes to the file output.
-Finished RunProgram(const fs::path& output, const RunOptions& options);
+// Runs the program once.
+Finished RunProgram(const RunOptions& options);
 
 }  // namespace runner
