@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-deps.sh all
+bash tools/ensure-deps.sh bench
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$(nproc)" --target orvane-savefix stream_bench whole_run >/dev/null
 

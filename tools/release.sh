@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Windows program players run, the 32-bit exe, and packs it with the player guide
-# (UTF-8 with a byte order mark and CRLF line ends, as Notepad expects) and the screenshot of
-# a finished run into dist/orvane-savefix-VERSION-windows.zip. Fails if the exe carries a
-# manifest: a 32-bit program without one sees a legacy game's saves in the UAC VirtualStore,
-# as the game does.
+# (UTF-8 with a byte order mark and CRLF line ends, as Notepad expects), the screenshot of a
+# finished run and SHA256SUMS into dist/orvane-savefix-VERSION-windows.zip. Fails if the exe
+# carries a manifest: a 32-bit program without one sees a legacy game's saves in the UAC
+# VirtualStore, as the game does.
+# Any clone of the same commit gives the same zip, byte for byte: the exe has no time stamp and
+# no build folder in it, and every file in the zip carries the commit's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-deps.sh all
+bash tools/ensure-deps.sh release
 cmake --preset windows-x86 >/dev/null
 cmake --build --preset windows-x86 -j"$(nproc)" --target orvane-savefix
 exe=build/windows-x86/orvane-savefix.exe
@@ -20,10 +22,22 @@ version=$(cat build/windows-x86/version.txt)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p dist
+files=(orvane-savefix.exe README.txt)
 cp "$exe" "$stage/"
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' docs/player-guide.txt; } > "$stage/README.txt"
-[[ -f docs/screenshot-finished.png ]] && cp docs/screenshot-finished.png "$stage/screenshot.png"
+if [[ -f docs/screenshot-finished.png ]]; then
+  cp docs/screenshot-finished.png "$stage/screenshot.png"
+  files+=(screenshot.png)
+fi
+(cd "$stage" && sha256sum "${files[@]}" > SHA256SUMS)
+files+=(SHA256SUMS)
+when=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 zip="$PWD/dist/orvane-savefix-$version-windows.zip"
 rm -f "$zip"
-(cd "$stage" && zip -q -X -r "$zip" .)
+(
+  cd "$stage"
+  export TZ=UTC  # a zip keeps local times
+  touch -d "@$when" "${files[@]}"
+  zip -q -X -D "$zip" "${files[@]}"
+)
 echo "$zip"

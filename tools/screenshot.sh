@@ -12,7 +12,7 @@ for preset in windows windows-x86 native; do
   cmake --preset "$preset" >/dev/null
 done
 cmake --build --preset native -j"$(nproc)" --target orvane-demo >/dev/null
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if bash tools/runs-32bit.sh; then
   loader=/usr/lib/wine/wine preset=windows-x86
 else
   echo "screenshot: this kernel runs no 32-bit programs; taking the 64-bit exe" >&2

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-deps.sh all
+bash tools/ensure-deps.sh tests
 export WINEDEBUG=-all
 
 for preset in windows windows-x86 native native-asan; do

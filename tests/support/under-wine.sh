@@ -7,8 +7,12 @@
 set -u
 loader=$1
 shift
-if ! "$loader" --version >/dev/null 2>&1; then
-  echo "skipped: this machine cannot start $loader (a 32-bit loader needs a kernel that runs 32-bit programs)"
+if [[ $loader == */wine ]] && ! bash "$(dirname "$0")/../../tools/runs-32bit.sh"; then
+  echo "skipped: this kernel runs no 32-bit programs, and $loader is one"
+  exit 77
+fi
+if [[ ! -x $loader ]]; then
+  echo "skipped: no Wine loader at $loader"
   exit 77
 fi
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")
