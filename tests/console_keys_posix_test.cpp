@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,15 +51,36 @@ public:
 
     bool started() const { return pid_ > 0 && codes_ >= 0; }
 
-    // Types keys once the child waits in raw mode, as a person at the keyboard would.
-    bool Type(const std::string& keys) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The terminal's mode, as the child sets it.
+    termios Mode() const {
         termios mode{};
-        while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+        tcgetattr(master_, &mode);
+        return mode;
+    }
+
+    // Waits until the child waits for a key in raw mode.
+    bool WaitsForAKey() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((Mode().c_lflag & ICANON) != 0) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+        return true;
+    }
+
+    // Types keys once the child waits in raw mode, as a person at the keyboard would.
+    bool Type(const std::string& keys) {
+        return WaitsForAKey() &&
+               write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+    }
+
+    // Sends the child a signal and waits for it to end; its exit status.
+    int EndedBy(int signal) {
+        kill(pid_, signal);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
     }
 
     std::vector<KeyPress> Presses(std::size_t count) {
@@ -140,6 +162,23 @@ TEST(ReadKeyPress, WithoutATerminalGivesNoConsoleAtOnce) {
     EXPECT_EQ(key, KeyPress::Unread());
     close(codes[0]);
     waitpid(pid, nullptr, 0);
+}
+
+// Ended by its terminal closing or by being told to stop while it waits for a key, the program
+// leaves the terminal with the echo and line editing it found.
+TEST(ReadKeyPress, GivesTheTerminalBackWhenEndedWhileWaiting) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        KeyReader reader;
+        ASSERT_TRUE(reader.started());
+        const termios before = reader.Mode();
+        ASSERT_TRUE(reader.WaitsForAKey());
+        const int status = reader.EndedBy(signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended otherwise";
+        const termios after = reader.Mode();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+    }
 }
 
 }  // namespace

@@ -89,4 +89,65 @@ TEST(KeyEvents, GiveEachKeyAsWhatItTyped) {
     }
 }
 
+INPUT_RECORD Down(WORD virtualKey, wchar_t character, DWORD state = 0) {
+    return Key(TRUE, virtualKey, 0, character, state);
+}
+INPUT_RECORD Up(WORD virtualKey, wchar_t character, DWORD state = 0) {
+    return Key(FALSE, virtualKey, 0, character, state);
+}
+
+struct QuestionCase {
+    const char* name;
+    std::vector<INPUT_RECORD> typedAhead;  // before the question, thrown away
+    std::vector<INPUT_RECORD> events;      // read while the question waits
+    std::vector<KeyPress> presses;
+};
+
+// A key held down when a question comes (the y that answered the prompt, held a moment too
+// long while the saves were corrected) repeats as presses without releases; none of them
+// answers the question. The first key pressed after the question does.
+TEST(KeyEvents, RepeatsOfAKeyHeldSinceBeforeTheQuestionDoNotCount) {
+    const QuestionCase cases[] = {
+        {"y held: its repeats do not count, a new press does", {Down('Y', L'y')},
+         {Down('Y', L'y'), Down('Y', L'y'), Up('Y', L'y'), Down('Y', L'y'), Up('Y', L'y')},
+         {Typed('y')}},
+        {"y released among the keys typed ahead counts when pressed again",
+         {Down('Y', L'y'), Down('Y', L'y'), Up('Y', L'y')}, {Down('Y', L'y')}, {Typed('y')}},
+        {"another key pressed while y is held counts", {Down('Y', L'y')},
+         {Down('Y', L'y'), Down('K', L'k')}, {Typed('k')}},
+        {"a key pressed after the question counts, and so do its repeats", {},
+         {Down('Y', L'y'), Down('Y', L'y')}, {Typed('y'), Typed('y')}},
+        {"Shift held since before the question: Shift+Y counts",
+         {Down(VK_SHIFT, 0, SHIFT_PRESSED)},
+         {Down(VK_SHIFT, 0, SHIFT_PRESSED), Down('Y', L'Y', SHIFT_PRESSED)}, {Typed('Y')}},
+    };
+    for (const QuestionCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        KeyEvents events;
+        for (const INPUT_RECORD& record : row.typedAhead) events.Discard(record);
+        events.QuestionAsked();
+        std::vector<KeyPress> presses;
+        for (const INPUT_RECORD& record : row.events) {
+            if (const std::optional<KeyPress> key = events.Take(record)) presses.push_back(*key);
+        }
+        EXPECT_EQ(presses, row.presses);
+    }
+}
+
+// A program that ran before in the same console may have left virtual terminal input on.
+TEST(KeyWaitMode, TakesKeysAsEventsWithoutEchoEditingOrSignals) {
+    const DWORD left = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                       ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE;
+    EXPECT_EQ(KeyWaitMode(left), static_cast<DWORD>(ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE));
+}
+
+// Wine cannot send Ctrl+Break to a program: the handler's decision stands in for it.
+TEST(IgnoreInterrupt, IgnoresCtrlCAndCtrlBreakOnly) {
+    EXPECT_TRUE(IgnoreInterrupt(CTRL_C_EVENT));
+    EXPECT_TRUE(IgnoreInterrupt(CTRL_BREAK_EVENT));
+    EXPECT_FALSE(IgnoreInterrupt(CTRL_CLOSE_EVENT));
+    EXPECT_FALSE(IgnoreInterrupt(CTRL_LOGOFF_EVENT));
+    EXPECT_FALSE(IgnoreInterrupt(CTRL_SHUTDOWN_EVENT));
+}
+
 }  // namespace

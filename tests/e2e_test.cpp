@@ -204,10 +204,12 @@ std::string PathSaid(const fs::path& dir, const std::string& name) {
     return Cp932FromUtf8(layout::WindowsPath(fs::canonical(dir)) + "\\" + name);
 }
 
-// Another program holding a file open without sharing it, for as long as the object lives.
+// Another program holding a file open, for as long as the object lives: without sharing it, or
+// for writing while sharing reads and writes.
 class HeldOpen {
 public:
-    explicit HeldOpen(const fs::path& file) {
+    enum class Mode { SharingNothing, Writing };
+    explicit HeldOpen(const fs::path& file, Mode mode = Mode::SharingNothing) {
         const std::string helper = Variable("ORVANE_HOLD_FILE");
         pid_ = fork();
         if (pid_ == 0) {
@@ -219,6 +221,7 @@ public:
             const std::string loader = WineLoader();
             execl(loader.c_str(), loader.c_str(), helper.c_str(),
                   layout::WindowsPath(file).c_str(), layout::WindowsPath(marker_.path() / "held").c_str(),
+                  mode == Mode::Writing ? "writing" : static_cast<char*>(nullptr),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -268,10 +271,21 @@ fs::path TwinOf(const fs::path& dir) {
     return WineEnvironment::LocalAppData() / "VirtualStore" / path.substr(1);
 }
 
-std::string CorrectionSaid(const std::string& slotLines) {
+std::string CorrectionSaid(const std::string& slotLines, const std::string& purgeLines = "") {
     return Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
-           Said(texts::kPurgingReadHistory) + Said(texts::kCorrectingSaves) + slotLines +
-           Said(texts::kDone);
+           Said(texts::kPurgingReadHistory) + purgeLines + Said(texts::kCorrectingSaves) +
+           slotLines + Said(texts::kDone);
+}
+
+// What the program says of a problem with a file of the game folder.
+std::string ProblemSaid(const char* text, const fs::path& dir, const std::string& name) {
+    return Said(FormatText(text, PathSaid(dir, name).c_str()));
+}
+
+std::shared_ptr<void> Hold(const fs::path& file, HeldOpen::Mode mode) {
+    auto held = std::make_shared<HeldOpen>(file, mode);
+    EXPECT_TRUE(held->holding()) << "the helper could not hold " << file << " open";
+    return held;
 }
 
 TEST(Program, CorrectsTheFilesTheGameUses) {
@@ -288,6 +302,10 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
     fifoAfter["scr005.sav"] = "<other>";
     Files damagedAfter = kCorrected;
     damagedAfter["scr005.sav"] = "damaged";
+    Files readOnlyHistoryAfter = kCorrected;
+    readOnlyHistoryAfter["a0.dat"] = "read";
+    Files heldHistoryAfter = kCorrected;
+    heldHistoryAfter["S01.DAT"] = "read";
     const auto damaged = [](const fs::path& dir) {
         testfiles::WriteFile(dir / "scr005.sav", "damaged");
         return std::shared_ptr<void>();
@@ -342,6 +360,38 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
                                    SaidSlot(3));
          },
          heldAfter, {}},
+        {"a save the game is writing (sharing reads and writes) is not read", true, "Orvane",
+         "C.UTF-8", true,
+         [](const fs::path& dir) { return Hold(dir / "scr000.sav", HeldOpen::Mode::Writing); },
+         [](const fs::path& dir) {
+             return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
+                                   SaidSlot(3));
+         },
+         heldAfter, {}},
+        // Wine shows a file without write permission as read-only, and Windows deletes no
+        // read-only file; natively the file would be deleted.
+        {"a read-only history file is named and stays, the others go", true, "Orvane",
+         "C.UTF-8", true,
+         [](const fs::path& dir) {
+             fs::permissions(dir / "a0.dat", fs::perms::owner_read | fs::perms::group_read |
+                                                 fs::perms::others_read);
+             return std::shared_ptr<void>();
+         },
+         [](const fs::path& dir) {
+             return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
+                                   ProblemSaid(texts::kCannotDelete, dir, "a0.dat"));
+         },
+         readOnlyHistoryAfter, {}},
+        {"a history file the game holds open is named and stays, the others go", true,
+         "Orvane", "C.UTF-8", true,
+         [](const fs::path& dir) {
+             return Hold(dir / "S01.DAT", HeldOpen::Mode::SharingNothing);
+         },
+         [](const fs::path& dir) {
+             return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
+                                   ProblemSaid(texts::kCannotDelete, dir, "S01.DAT"));
+         },
+         heldHistoryAfter, {}},
         {"a VirtualStore twin without the game's files: the run is normal", true, "Orvane",
          "C.UTF-8", true,
          [](const fs::path& dir) {
@@ -397,6 +447,25 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         std::error_code ignored;
         fs::remove_all(WineEnvironment::LocalAppData() / "VirtualStore", ignored);
     }
+}
+
+// An installer may record the folder with an environment variable in it: the value is expanded
+// from the program's environment.
+TEST(Program, FindsAGameRecordedWithAnExpandableValue) {
+    ORVANE_REQUIRE_PROGRAM();
+    testfiles::ScopedTempDir parent;
+    const fs::path dir = parent.path() / "Orvane";
+    fs::create_directories(dir);
+    Installation installation(dir);
+    WriteFiles(dir, kInstalled);
+    installation.RegisterExpandable("%ORVANE_GAMES%\\Orvane");
+    RunOptions options;
+    options.environment = {"ORVANE_GAMES=" + layout::WindowsPath(fs::canonical(parent.path()))};
+    options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+    const Finished run = RunProgram(options);
+    ASSERT_TRUE(run.finished) << Describe(run);
+    EXPECT_EQ(run.output, Ended(Confirmed({0, 3}).said)) << Describe(run);
+    EXPECT_EQ(testfiles::DirectoryContents(dir), kCorrected);
 }
 
 // On a terminal the texts must be readable: UTF-8 where the locale is UTF-8 (natively, and

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "test_files.h"
@@ -129,6 +130,21 @@ TEST(RemoveFile, RemovesFilesOnly) {
         // The folder holds nothing else: no file of the program's own is left behind.
         EXPECT_EQ(testfiles::DirectoryContents(dir.path()).size(), row.removed ? 0u : 1u);
     }
+}
+
+// A link named like a file the program removes takes the link away, never the file it names
+// (under Wine, DeleteFile on a link deletes that file, and a rename of the link moves it).
+TEST(RemoveFile, TakesALinkAwayAndLeavesTheFileItNames) {
+    testfiles::ScopedTempDir dir;
+    testfiles::WriteFile(dir.path() / "elsewhere", "someone's");
+    std::error_code linkRefused;
+    fs::create_symlink("elsewhere", dir.path() / "scr000.old", linkRefused);
+    // The Windows build's tests cannot make a Unix link; the end-to-end row with a stale work
+    // file that links elsewhere shows the same under Wine.
+    if (linkRefused) return;
+    EXPECT_TRUE(RemoveFile(dir / "scr000.old"));
+    EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
+              (std::map<std::string, std::string>{{"elsewhere", "someone's"}}));
 }
 
 }  // namespace

@@ -35,7 +35,16 @@ TEST(MatchesWildcard, FollowsWindowsRules) {
         {"star backs up", "*a*b", "xaab", true},
         {"star at the end", "a*", "a", true},
         {"empty name", "?0*.dat", "", false},
-        {"non-ASCII bytes compare exactly", "?0*.dat", "\x82\xa0" "0.dat", false},
+        {"a kana is one character", "?0*.dat", "\xe3\x81\x82" "0.dat", true},
+        {"an accented letter is one character", "?0*.dat", "\xc3\xa9" "0x.dat", true},
+        {"a character of four bytes is one character", "?0*.dat", "\xf0\x9f\x98\x80" "0.dat",
+         true},
+        {"two kana are two characters", "?0*.dat", "\xe3\x81\x82\xe3\x81\x84" "0.dat", false},
+        {"a star takes kana", "a*0.dat", "a\xe3\x81\x82\xe3\x81\x84" "0.dat", true},
+        {"stray bytes that start no character are one each", "?0*.dat", "\x82\xa0" "0.dat",
+         false},
+        {"a kana never equals a letter of the pattern", "a0*.dat", "\xe3\x81\x82" "0.dat",
+         false},
     };
     for (const WildcardCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -45,11 +54,14 @@ TEST(MatchesWildcard, FollowsWindowsRules) {
 
 TEST(PurgeReadHistory, DeletesOnlyReadHistoryFiles) {
     testfiles::ScopedTempDir dir;
-    const char* deleted[] = {"a0.dat", "r0123.dat", "S01.DAT", "Q0.Dat"};
+    const char* deleted[] = {"a0.dat", "r0123.dat", "S01.DAT", "Q0.Dat", "\xe3\x81\x82" "0.dat",
+                             "\xc3\xa9" "0x.dat"};
     const char* kept[] = {"0a.dat", "a1.dat", "a0.sav", "a0.data", "A0.Dat2", "ab0.dat",
-                          "scr000.sav", "scr000.tmp", "scr000.old", "x0~1.dat.txt"};
-    for (const char* name : deleted) testfiles::WriteFile(dir.path() / name, "read");
-    for (const char* name : kept) testfiles::WriteFile(dir.path() / name, name);
+                          "scr000.sav", "scr000.tmp", "scr000.old", "x0~1.dat.txt",
+                          "\xe3\x81\x82\xe3\x81\x84" "0.dat"};
+    using testfiles::fs::u8path;
+    for (const char* name : deleted) testfiles::WriteFile(dir.path() / u8path(name), "read");
+    for (const char* name : kept) testfiles::WriteFile(dir.path() / u8path(name), name);
     testfiles::fs::create_directory(dir.path() / "b0.dat");
     testfiles::fs::create_directory(dir.path() / "sub");
     testfiles::WriteFile(dir.path() / "sub" / "c0.dat", "read");

@@ -22,6 +22,9 @@ public:
     // Natively: the throwaway prefix, where the test may add dosdevices and drives.
     std::string prefix() const;
 
+    // Sets an environment variable of this process, for expandable values.
+    static void SetProcessVariable(const std::string& name, const std::string& value);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -74,3 +74,7 @@ void RegistryFixture::SetBinary(const std::string& name, const std::string& byte
 }
 
 std::string RegistryFixture::prefix() const { return state_->prefix.path().string(); }
+
+void RegistryFixture::SetProcessVariable(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 struct RegistryFixture::State {
     std::string subkeyPath;
 };
@@ -79,3 +81,7 @@ void RegistryFixture::SetBinary(const std::string& name, const std::string& byte
 }
 
 std::string RegistryFixture::prefix() const { return std::string(); }
+
+void RegistryFixture::SetProcessVariable(const std::string& name, const std::string& value) {
+    SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
+}

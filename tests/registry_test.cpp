@@ -31,9 +31,29 @@ TEST(ReadRegistryString, ReadsTheValueAsTextUpToItsFirstZeroByte) {
          "D:\\Games\\Story"},
         {"value names compare without case",
          [](RegistryFixture& r) { r.SetString("installdir", "C:\\x"); }, "C:\\x"},
-        {"an expandable string is not expanded",
-         [](RegistryFixture& r) { r.SetExpandString("InstallDir", "%TEMP%\\Orvane"); },
-         "%TEMP%\\Orvane"},
+        {"an expandable string is expanded",
+         [](RegistryFixture& r) {
+             RegistryFixture::SetProcessVariable("ORVANE_GAMES", "D:\\Games");
+             r.SetExpandString("InstallDir", "%ORVANE_GAMES%\\Orvane");
+         },
+         "D:\\Games\\Orvane"},
+        {"a variable that is not set stays as written",
+         [](RegistryFixture& r) { r.SetExpandString("InstallDir", "%ORVANE_UNSET%\\x%"); },
+         "%ORVANE_UNSET%\\x%"},
+        {"a plain string is never expanded",
+         [](RegistryFixture& r) {
+             RegistryFixture::SetProcessVariable("ORVANE_GAMES", "D:\\Games");
+             r.SetString("InstallDir", "%ORVANE_GAMES%");
+         },
+         "%ORVANE_GAMES%"},
+        {"an expandable string is measured as stored: it fits, and expands past 1024 bytes",
+         [&](RegistryFixture& r) {
+             RegistryFixture::SetProcessVariable("ORVANE_LONG", fits);
+             r.SetExpandString("InstallDir", "%ORVANE_LONG%\\x");
+         },
+         fits + "\\x"},
+        {"an expandable string too long as stored",
+         [&](RegistryFixture& r) { r.SetExpandString("InstallDir", fits + "%"); }, ""},
         {"an empty string", [](RegistryFixture& r) { r.SetString("InstallDir", ""); }, ""},
         {"a key without the value",
          [](RegistryFixture& r) { r.SetString("Other", "C:\\x"); }, ""},

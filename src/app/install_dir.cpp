@@ -19,7 +19,13 @@ void ReadRegistryString(const std::string& subkeyPath, const std::string& valueN
     }
     if (value.isText) {
         const bool fits = Cp932FromUtf8(value.bytes).size() + 1 <= kValueBufferSize;
-        destination = fits ? value.bytes : std::string();
+        if (!fits) {
+            destination.clear();
+        } else {
+            // An installer may record %ProgramFiles(x86)%\...: only the expanded text names a
+            // folder. The buffer's limit is the stored value's.
+            destination = value.expandable ? ExpandEnvironmentText(value.bytes) : value.bytes;
+        }
         return;
     }
     if (value.bytes.size() > kValueBufferSize) {

@@ -8,6 +8,7 @@
 #include "correction/read_history.h"
 #include "correction/save_slots.h"
 #include "platform/console_keys.h"
+#include "platform/files.h"
 #include "platform/virtual_store.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main() {
         if (UserConfirms()) {
             Say(texts::kYes);
             ReportToPlayer report;
+            RemoveLeftovers(installDir);
             Say(texts::kPurgingReadHistory);
             PurgeReadHistory(installDir, report);
             Say(texts::kCorrectingSaves);

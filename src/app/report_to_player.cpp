@@ -12,5 +12,6 @@ void ReportToPlayer::ProblemWith(Problem problem, const std::string& path) {
         case Problem::CannotWrite: Say(texts::kCannotWrite, path); return;
         case Problem::CannotRead: Say(texts::kCannotRead, path); return;
         case Problem::CannotReplace: Say(texts::kCannotReplace, path); return;
+        case Problem::CannotDelete: Say(texts::kCannotDelete, path); return;
     }
 }

@@ -26,4 +26,5 @@ const char kSaveDamaged[] = "セーブファイルが破損しています: %s\n
 const char kCannotWrite[] = "ファイルが書き込めません: %s\n";
 const char kCannotRead[] = "ファイルが読み込めません: %s\n";
 const char kCannotReplace[] = "ファイルを置き換えられません: %s\n";
+const char kCannotDelete[] = "ファイルが削除できません: %s\n";
 }  // namespace texts

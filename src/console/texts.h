@@ -25,4 +25,5 @@ extern const char kSaveDamaged[];      // %s: the save
 extern const char kCannotWrite[];      // %s: the work file
 extern const char kCannotRead[];       // %s: the save
 extern const char kCannotReplace[];    // %s: the save
+extern const char kCannotDelete[];     // %s: a read-history file
 }  // namespace texts

@@ -9,6 +9,7 @@ enum class Problem {
     CannotWrite,    // the work file cannot be written or flushed (a full disk); the save stays
     CannotRead,     // the save exists but cannot be opened or read; it stays as it was
     CannotReplace,  // the corrected save cannot take the save's place; the save stays
+    CannotDelete,   // a read-history file is still there after its removal
 };
 
 class CorrectionReport {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 
 // A terminal sends what a key typed as bytes: a character as itself (UTF-8 beyond ASCII), and a
 // key without a character, or one held with Alt, as an escape sequence. Each is one key press.
@@ -17,11 +19,33 @@ constexpr int kNoByte = -1;
 // How long the rest of an escape sequence or a character may take to follow its first byte.
 constexpr int kSequenceWaitMs = 50;
 
+// The terminal's mode from before the wait, for a signal that ends the program during it.
+int restoreFd = -1;
+termios restoreMode{};
+
+// The signals that end the program while it waits (the terminal closed, or told to stop) give
+// the terminal its echo and line editing back first, then end it as they would have.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+
+void RestoreAndEnd(int signal) {
+    tcsetattr(restoreFd, TCSANOW, &restoreMode);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 class RawTerminal {
 public:
     RawTerminal() {
         fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0 || tcgetattr(fd_, &saved_) != 0) return;
+        restoreFd = fd_;
+        restoreMode = saved_;
+        struct sigaction ending {};
+        ending.sa_handler = RestoreAndEnd;
+        sigemptyset(&ending.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &ending, &previous_[i]);
+        }
         termios raw = saved_;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
         raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
@@ -31,6 +55,12 @@ public:
     }
     ~RawTerminal() {
         if (raw_) tcsetattr(fd_, TCSANOW, &saved_);
+        if (restoreFd == fd_ && fd_ >= 0) {
+            for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+                sigaction(kEndingSignals[i], &previous_[i], nullptr);
+            }
+            restoreFd = -1;
+        }
         if (fd_ >= 0) close(fd_);
     }
     RawTerminal(const RawTerminal&) = delete;
@@ -56,6 +86,7 @@ private:
     int fd_ = -1;
     bool raw_ = false;
     termios saved_{};
+    struct sigaction previous_[std::size(kEndingSignals)] {};
 };
 
 // The bytes that follow a UTF-8 character's first byte, which says how many there are.

@@ -1,5 +1,7 @@
 #include "platform/console_keys.h"
 
+#include <algorithm>
+
 #include "platform/console_key_events_win32.h"
 
 namespace {
@@ -19,10 +21,7 @@ HANDLE ConsoleInput() {
 class KeyMode {
 public:
     explicit KeyMode(HANDLE input) : input_(input) {
-        ok_ = GetConsoleMode(input_, &saved_) &&
-              SetConsoleMode(input_, saved_ & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT |
-                                                                  ENABLE_LINE_INPUT |
-                                                                  ENABLE_ECHO_INPUT));
+        ok_ = GetConsoleMode(input_, &saved_) && SetConsoleMode(input_, KeyWaitMode(saved_));
     }
     ~KeyMode() {
         if (ok_) SetConsoleMode(input_, saved_);
@@ -51,10 +50,37 @@ bool IsModifierAlone(WORD virtualKey) {
 
 }  // namespace
 
+DWORD KeyWaitMode(DWORD consoleMode) {
+    return consoleMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                                             ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+}
+
+BOOL WINAPI IgnoreInterrupt(DWORD controlType) {
+    return controlType == CTRL_C_EVENT || controlType == CTRL_BREAK_EVENT;
+}
+
+void KeyEvents::Note(const KEY_EVENT_RECORD& key) {
+    if (key.bKeyDown) {
+        down_.insert(key.wVirtualKeyCode);
+    } else {
+        down_.erase(key.wVirtualKeyCode);
+        heldOver_.erase(key.wVirtualKeyCode);
+    }
+}
+
+void KeyEvents::Discard(const INPUT_RECORD& record) {
+    if (record.EventType == KEY_EVENT) Note(record.Event.KeyEvent);
+}
+
+void KeyEvents::QuestionAsked() { heldOver_ = down_; }
+
 std::optional<KeyPress> KeyEvents::Take(const INPUT_RECORD& record) {
     if (record.EventType != KEY_EVENT) return std::nullopt;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    Note(key);
     if (!key.bKeyDown || IsModifierAlone(key.wVirtualKeyCode)) return std::nullopt;
+    // Windows repeats a held key as presses without releases.
+    if (heldOver_.count(key.wVirtualKeyCode) != 0) return std::nullopt;
     const wchar_t character = key.uChar.UnicodeChar;
     const DWORD state = key.dwControlKeyState;
     // AltGr is Ctrl and Alt together and types a character of its own; Alt alone types none.
@@ -72,10 +98,11 @@ std::optional<KeyPress> KeyEvents::Take(const INPUT_RECORD& record) {
 KeyPress ReadKeyPress() {
     const HANDLE input = ConsoleInput();
     if (input == INVALID_HANDLE_VALUE) return KeyPress::Unread();
-    // From the first question on, Ctrl+C never ends the program: between two reads, when the
-    // console turns it into a signal, the signal is ignored.
-    static const bool ignoringCtrlC = SetConsoleCtrlHandler(nullptr, TRUE) != 0;
-    static_cast<void>(ignoringCtrlC);
+    // From the first question on, Ctrl+C and Ctrl+Break never end the program: between two
+    // reads, and while the saves are corrected, the console turns them into signals, which are
+    // ignored.
+    static const bool ignoringInterrupts = SetConsoleCtrlHandler(IgnoreInterrupt, TRUE) != 0;
+    static_cast<void>(ignoringInterrupts);
     const KeyMode mode(input);
     if (!mode.ok()) return KeyPress::Unread();
     for (;;) {
@@ -88,5 +115,16 @@ KeyPress ReadKeyPress() {
 
 void DiscardTypedAhead() {
     const HANDLE input = ConsoleInput();
-    if (input != INVALID_HANDLE_VALUE) FlushConsoleInputBuffer(input);
+    if (input == INVALID_HANDLE_VALUE) return;
+    // Read rather than flushed, so that a key released meanwhile is seen released.
+    DWORD pending = 0;
+    while (GetNumberOfConsoleInputEvents(input, &pending) && pending > 0) {
+        INPUT_RECORD records[64];
+        DWORD read = 0;
+        if (!ReadConsoleInputW(input, records, std::min<DWORD>(pending, 64), &read) || read == 0) {
+            break;
+        }
+        for (DWORD i = 0; i < read; ++i) keyEvents.Discard(records[i]);
+    }
+    keyEvents.QuestionAsked();
 }

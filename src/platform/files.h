@@ -28,8 +28,16 @@ bool IsReadOnly(const std::string& path);
 // True only if every step worked and no write to the stream had failed before.
 bool CloseDurably(std::FILE* stream);
 
-// Deletes a file; never a directory. True if it is gone.
+// Deletes a file; never a directory, never the file a symbolic link of that name points to. True
+// only if nothing is there under that name afterwards: under UAC virtualization a deletion may
+// take away the VirtualStore's copy while the file in the real folder shows through again. At
+// no moment is anything but the file itself under its name; a removal stopped part-way may
+// leave a temporary file of the program's own beside it (see RemoveLeftovers).
 bool RemoveFile(const std::string& path);
+
+// Removes from directory the temporary files of the program's own that a run stopped in the
+// middle of a removal left behind.
+void RemoveLeftovers(const std::string& directory);
 
 enum class LinkResult {
     Linked,             // newName is a second name of existing, recorded on disk

@@ -4,8 +4,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cctype>
 #include <vector>
 
+#include "platform/directory_listing.h"
+#include "platform/paths.h"
 #include "platform/refusals_win32.h"
 #include "platform/retry.h"
 #include "platform/wide_win32.h"
@@ -13,6 +16,32 @@
 namespace {
 
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+std::wstring DirectoryOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+// The names GetTempFileNameW gives with the program's prefix: "orv", up to four hexadecimal
+// digits, ".tmp".
+constexpr wchar_t kOwnPrefix[] = L"orv";
+
+bool IsOwnTemporaryName(const std::string& name) {
+    if (name.size() < 8 || name.size() > 11 || !MatchesWildcard(name, "orv*.tmp")) return false;
+    for (std::size_t i = 3; i + 4 < name.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+// A new, empty file of the program's own in directory; empty when none can be made.
+std::wstring OwnTemporaryFile(const std::wstring& directory) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(directory.c_str(), kOwnPrefix, 0, name) == 0) return std::wstring();
+    return name;
+}
 
 // Makes a Win32 call, waiting out a scanner's brief hold on target. GetLastError tells the
 // last attempt's error afterwards.
@@ -75,9 +104,16 @@ bool IsDirectory(const std::string& path) {
 
 OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
     const std::wstring wide = Wide(path);
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Sharing reads only: a save the game (or anyone) has open for writing may be half written,
+    // and is not read until the writer lets go; while it is read, nobody can start writing it.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Retried(
+        [&] {
+            handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return handle != INVALID_HANDLE_VALUE;
+        },
+        wide);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OpenResult::Missing;
@@ -116,31 +152,62 @@ bool CloseDurably(std::FILE* stream) {
     return std::fclose(stream) == 0 && ok;
 }
 
+namespace {
+
+// Copies the bytes of the file at from into the existing file at to, and flushes them to disk.
+bool CopyInto(const std::wstring& from, const std::wstring& to) {
+    const HANDLE in = CreateFileW(from.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    const HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = out != INVALID_HANDLE_VALUE && CopyContents(in, out) && FlushFileBuffers(out);
+    CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) ok = CloseHandle(out) && ok;
+    return ok;
+}
+
+}  // namespace
+
+// A removal in three steps, none of which leaves under the file's name anything but its own
+// bytes:
+//   1. a temporary file of the program's own (orvXXXX.tmp) gets a copy of the file's bytes,
+//      flushed to disk;
+//   2. the copy is renamed over the file's name, in one step;
+//   3. the copy, now a file of the program's own under that name, is deleted.
+// Wine forces the detour: where the name is a Unix symbolic link, DeleteFile deletes the file
+// the link points to, which may be anyone's, and keeps the link; a rename whose source is the
+// link moves that file instead. Only a rename's destination is never followed, so step 2 takes
+// the link (or the file) away. A run stopped before step 2 leaves only an orvXXXX.tmp file,
+// which the next run removes (RemoveLeftovers); one stopped before step 3 leaves the file's own
+// bytes under its name.
 bool RemoveFile(const std::string& path) {
     const std::wstring wide = Wide(path);
     const DWORD attributes = Attributes(wide);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    }
-    // Windows deletes neither; Wine's rename below would replace a read-only file.
+    if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(GetLastError());
+    // Windows deletes neither; Wine's rename would replace a read-only file.
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
-    // Under Wine, deleting a name that is a Unix symbolic link deletes the file it points to,
-    // which may be anyone's, and keeps the link. A rename never follows the name it replaces:
-    // an empty file of our own takes the name first, and only that file is deleted. On Windows
-    // the rename replaces a link the same way.
-    const std::size_t slash = wide.find_last_of(L"\\/");
-    const std::wstring directory = slash == std::wstring::npos ? L"." : wide.substr(0, slash);
-    wchar_t own[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(directory.c_str(), L"orv", 0, own) == 0) return false;
-    const std::wstring ownName = own;
-    if (!Retried([&] { return MoveFileExW(ownName.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING); },
+    const std::wstring copy = OwnTemporaryFile(DirectoryOf(wide));
+    if (copy.empty()) return false;
+    if (!CopyInto(wide, copy) ||
+        !Retried([&] { return MoveFileExW(copy.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING); },
                  wide)) {
-        DeleteFileW(ownName.c_str());
+        DeleteFileW(copy.c_str());
         return false;
     }
-    return Retried([&] { return DeleteFileW(wide.c_str()); }, wide) ||
-           GetLastError() == ERROR_FILE_NOT_FOUND;
+    Retried([&] { return DeleteFileW(wide.c_str()); }, wide);
+    // Under UAC virtualization the VirtualStore's copy may have gone while the file in the real
+    // folder shows through under the same name.
+    return Attributes(wide) == INVALID_FILE_ATTRIBUTES && IsGone(GetLastError());
+}
+
+void RemoveLeftovers(const std::string& directory) {
+    for (const DirectoryEntry& entry : ListDirectory(directory)) {
+        if (!entry.isDirectory && IsOwnTemporaryName(entry.name)) {
+            RemoveFile(directory + entry.name);
+        }
+    }
 }
 
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {
@@ -169,8 +236,7 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to) {
     // Written through a handle of its own rather than CopyFile, which would carry a read-only
     // attribute over and leave a copy that can be neither flushed nor removed.
     const std::wstring wideTo = Wide(to);
-    const HANDLE in = CreateFileW(Wide(from).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE in = CreateFileW(Wide(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (in == INVALID_HANDLE_VALUE) return false;
     HANDLE out = INVALID_HANDLE_VALUE;

@@ -9,8 +9,9 @@ extern const char kPathSeparator[];
 // itself on Windows. No separator is added at the end.
 std::string NativeInstallPath(const std::string& windowsPath);
 
-// True if a file's own name matches pattern under Windows' wildcard rules: '?' one character,
-// '*' any run of characters, ASCII letters compared without case. Windows' own search would
+// True if a file's own name (UTF-8) matches pattern under Windows' wildcard rules: '?' one
+// character (one code point, of any length), '*' any run of characters, ASCII letters compared
+// without case, other characters exactly. The pattern's literal characters are ASCII. Windows' own search would
 // also offer names whose 8.3 short name matches; this decides by the long name alone, the same
 // on every platform.
 bool MatchesWildcard(const std::string& name, const std::string& pattern);

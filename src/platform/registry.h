@@ -14,9 +14,17 @@ struct RegistryValue {
     // A string value (plain, expandable or multi-string) is text: its UTF-8, up to its first
     // zero character. Any other type is raw bytes, exactly as stored.
     bool isText = false;
+    // An expandable string (REG_EXPAND_SZ): its %NAME% references stand for environment
+    // variables, see ExpandEnvironmentText.
+    bool expandable = false;
     std::string bytes;
 };
 
 // Opens subkeyPath under HKEY_CURRENT_USER with read access, reads valueName whole, whatever
 // its size, and closes the key. Never writes to the registry.
 RegistryValue QueryRegistryValue(const std::string& subkeyPath, const std::string& valueName);
+
+// The text with each %NAME% replaced by the process's environment variable NAME, as Windows
+// expands an expandable registry value (UTF-8 in and out). A name that is not set stays as
+// written, its percent signs too.
+std::string ExpandEnvironmentText(const std::string& text);

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -138,6 +139,7 @@ bool ParseHexBytes(const std::string& text, std::size_t pos, std::vector<char>& 
 bool ParseValueData(const std::string& text, std::size_t pos, RegistryValue& value) {
     std::string string;
     if (StartsWith(text, pos, "\"") || StartsWith(text, pos, "str(")) {
+        value.expandable = StartsWith(text, pos, "str(2):");
         pos = text.find('"', pos);
         if (pos == std::string::npos) return false;
         ++pos;
@@ -173,6 +175,7 @@ bool ParseValueData(const std::string& text, std::size_t pos, RegistryValue& val
             }
         }
         value.isText = true;
+        value.expandable = type == "hex(2)";
         value.bytes = string.substr(0, string.find('\0'));
         return true;
     }
@@ -228,4 +231,25 @@ RegistryValue QueryRegistryValue(const std::string& subkeyPath, const std::strin
         return value;
     }
     return value;
+}
+
+std::string ExpandEnvironmentText(const std::string& text) {
+    std::string expanded;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('%', at);
+        const std::size_t close = open == std::string::npos ? open : text.find('%', open + 1);
+        if (close == std::string::npos) break;
+        expanded.append(text, at, open - at);
+        const char* value = std::getenv(text.substr(open + 1, close - open - 1).c_str());
+        if (value != nullptr && close > open + 1) {
+            expanded += value;
+            at = close + 1;
+        } else {
+            // Not a variable: the first percent sign stays, and the second may open the next.
+            expanded += '%';
+            at = open + 1;
+        }
+    }
+    return expanded + text.substr(at);
 }

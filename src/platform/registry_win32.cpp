@@ -32,6 +32,7 @@ RegistryValue QueryRegistryValue(const std::string& subkeyPath, const std::strin
     if (result != ERROR_SUCCESS) return value;
     value.status = RegistryStatus::ValueRead;
     value.isText = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    value.expandable = type == REG_EXPAND_SZ;
     if (!value.isText) {
         value.bytes.assign(data.begin(), data.end());
         return value;
@@ -41,4 +42,21 @@ RegistryValue QueryRegistryValue(const std::string& subkeyPath, const std::strin
     text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
     value.bytes = Utf8(text);
     return value;
+}
+
+std::string ExpandEnvironmentText(const std::string& text) {
+    const std::wstring wide = Wide(text);
+    // The variables may change between the size query and the expansion: ask again until it fits.
+    std::wstring expanded(wide.size() + 1, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD needed = ExpandEnvironmentStringsW(wide.c_str(), &expanded[0],
+                                                       static_cast<DWORD>(expanded.size()));
+        if (needed == 0) return text;
+        if (needed <= expanded.size()) {
+            expanded.resize(needed - 1);  // without its zero character
+            return Utf8(expanded);
+        }
+        expanded.assign(needed, L'\0');
+    }
+    return text;
 }

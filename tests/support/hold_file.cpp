@@ -1,11 +1,18 @@
-// Holds a file open with share mode 0, as a running game or a backup tool may, until the marker
-// file it creates is deleted:  hold_file FILE MARKER
+// Holds a file open until the marker file it creates is deleted, as a running game, a backup
+// tool or a writer of the save may:
+//   hold_file FILE MARKER           open for reading and writing, sharing nothing
+//   hold_file FILE MARKER writing   open for writing, sharing reads and writes (a game saving)
 #include <windows.h>
 
+#include <cwchar>
+
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
-    const HANDLE held = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (argc != 3 && argc != 4) return 2;
+    const bool writing = argc == 4 && std::wcscmp(argv[3], L"writing") == 0;
+    const HANDLE held =
+        CreateFileW(argv[1], writing ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE,
+                    writing ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) return 1;
     const HANDLE marker = CreateFileW(argv[2], GENERIC_WRITE, FILE_SHARE_DELETE | FILE_SHARE_READ,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

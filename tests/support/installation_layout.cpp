@@ -102,8 +102,9 @@ std::string UserReg(const std::vector<HiveKey>& keys) {
     return hive;
 }
 
-HiveKey GameKey(const std::string& windowsPath) {
-    return {"Software\\Quilmo\\Orvane", {{"InstallDir", HiveString(windowsPath)}}};
+HiveKey GameKey(const std::string& windowsPath, bool expandable) {
+    return {"Software\\Quilmo\\Orvane",
+            {{"InstallDir", expandable ? HiveExpandString(windowsPath) : HiveString(windowsPath)}}};
 }
 
 bool WriteWinePrefix(const fs::path& prefix, const std::vector<HiveKey>& keys) {

@@ -39,8 +39,9 @@ struct HiveKey {
 // A whole user.reg holding these keys.
 std::string UserReg(const std::vector<HiveKey>& keys);
 
-// The game's key, naming windowsPath as the installation directory.
-HiveKey GameKey(const std::string& windowsPath);
+// The game's key, naming windowsPath as the installation directory, in a plain string or an
+// expandable one (whose %NAME% references stand for environment variables).
+HiveKey GameKey(const std::string& windowsPath, bool expandable = false);
 
 // Makes prefix a Wine prefix for the native program: drive Z: for the root, and a user.reg
 // holding keys. False if a file cannot be written.

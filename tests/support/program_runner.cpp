@@ -75,24 +75,30 @@ Installation::~Installation() {
 }
 
 void Installation::Register(bool installed, const std::string& within) {
-    const std::string windowsPath = layout::WindowsPath(fs::canonical(dir())) + within;
+    Record(installed ? layout::WindowsPath(fs::canonical(dir())) + within : std::string(), false);
+}
+
+void Installation::RegisterExpandable(const std::string& value) { Record(value, true); }
+
+void Installation::Record(const std::string& value, bool expandable) {
     if (UnderWine()) {
         RunQuietly({WineLoader(), "reg", "delete", "HKCU\\Software\\Quilmo\\Orvane", "/f"});
-        if (installed) {
+        if (!value.empty()) {
             // Wine's reg.exe has been seen to fail once in a while just after the program of
             // the previous row ended (once in a CI run, never in 60 runs in a row): tried again.
             int status = -1;
             for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
                 if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 status = RunQuietly({WineLoader(), "reg", "add", "HKCU\\Software\\Quilmo\\Orvane",
-                                     "/v", "InstallDir", "/d", windowsPath, "/f"});
+                                     "/v", "InstallDir", "/t", expandable ? "REG_EXPAND_SZ" : "REG_SZ",
+                                     "/d", value, "/f"});
             }
             ASSERT_EQ(status, 0) << "Wine's reg.exe could not record the installation";
         }
         return;
     }
     std::vector<layout::HiveKey> keys;
-    if (installed) keys.push_back(layout::GameKey(windowsPath));
+    if (!value.empty()) keys.push_back(layout::GameKey(value, expandable));
     ASSERT_TRUE(layout::WriteWinePrefix(prefix_.path(), keys));
 }
 

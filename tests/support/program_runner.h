@@ -69,7 +69,12 @@ public:
     // game that was moved or uninstalled.
     void Register(bool installed, const std::string& within = "");
 
+    // Records value, an expandable string (REG_EXPAND_SZ), as the installation directory.
+    void RegisterExpandable(const std::string& value);
+
 private:
+    void Record(const std::string& value, bool expandable);
+
     fs::path gameDir_;
     testfiles::ScopedTempDir prefix_;
     testfiles::ScopedTempDir dir_;

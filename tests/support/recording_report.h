@@ -20,6 +20,7 @@ public:
             case Problem::CannotWrite: return "cannot write";
             case Problem::CannotRead: return "cannot read";
             case Problem::CannotReplace: return "cannot replace";
+            case Problem::CannotDelete: return "cannot delete";
         }
         return "?";
     }

@@ -67,7 +67,7 @@ inline std::string ReadFile(const fs::path& path) {
 inline std::map<std::string, std::string> DirectoryContents(const fs::path& dir) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = entry.path().filename().u8string();
         contents[name] = entry.is_directory()      ? "<dir>"
                          : entry.is_regular_file() ? ReadFile(entry.path())
                                                    : "<other>";
