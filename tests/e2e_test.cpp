@@ -271,6 +271,16 @@ fs::path TwinOf(const fs::path& dir) {
     return WineEnvironment::LocalAppData() / "VirtualStore" / path.substr(1);
 }
 
+// A VirtualStore twin with the game's files, while the UAC policy `name` is 0; it is 1 again
+// when the result is let go.
+std::shared_ptr<void> TwinUnderPolicy(const fs::path& dir, const std::string& name) {
+    fs::create_directories(TwinOf(dir));
+    testfiles::WriteFile(TwinOf(dir) / "scr000.sav", kSave2);
+    testfiles::WriteFile(TwinOf(dir) / "a0.dat", "read");
+    WineEnvironment::SetUacPolicy(name, 0);
+    return std::shared_ptr<void>(nullptr, [name](void*) { WineEnvironment::SetUacPolicy(name, 1); });
+}
+
 std::string CorrectionSaid(const std::string& slotLines, const std::string& purgeLines = "") {
     return Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
            Said(texts::kPurgingReadHistory) + purgeLines + Said(texts::kCorrectingSaves) +
@@ -392,6 +402,15 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
                                    ProblemSaid(texts::kCannotDelete, dir, "S01.DAT"));
          },
          heldHistoryAfter, {}},
+        {"UAC off by policy: a twin with the game's files is none of theirs, the run is normal",
+         true, "Orvane", "C.UTF-8", true,
+         [](const fs::path& dir) { return TwinUnderPolicy(dir, "EnableLUA"); },
+         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, kCorrected,
+         {{"scr000.sav", kSave2}, {"a0.dat", "read"}}},
+        {"virtualization off by policy: the run is normal", true, "Orvane", "C.UTF-8", true,
+         [](const fs::path& dir) { return TwinUnderPolicy(dir, "EnableVirtualization"); },
+         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, kCorrected,
+         {{"scr000.sav", kSave2}, {"a0.dat", "read"}}},
         {"a VirtualStore twin without the game's files: the run is normal", true, "Orvane",
          "C.UTF-8", true,
          [](const fs::path& dir) {
@@ -449,6 +468,48 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
     }
 }
 
+// The 8.3 short form of a folder's Windows path, as Wine gives it.
+std::string ShortPathOf(const fs::path& dir) {
+    const std::string command = "'" + WineLoader() + "' '" + Variable("ORVANE_SHORT_PATH") + "' '" +
+                                layout::WindowsPath(fs::canonical(dir)) + "' 2>/dev/null";
+    std::FILE* helper = popen(command.c_str(), "r");
+    std::string path;
+    char buffer[512];
+    while (helper != nullptr && std::fgets(buffer, sizeof buffer, helper) != nullptr) path += buffer;
+    if (helper != nullptr) pclose(helper);
+    return path;
+}
+
+// An old installer may record the game's folder by its 8.3 short name (C:\PROGRA~2\...): the
+// VirtualStore names its twin by the long one. Windows only: natively there is no VirtualStore.
+TEST(Program, FindsTheVirtualStoreTwinOfAFolderRecordedByItsShortName) {
+    ORVANE_REQUIRE_PROGRAM();
+    if (!UnderWine()) return;
+    testfiles::ScopedTempDir parent;
+    const fs::path dir = parent.path() / "Orvane Selvanna";
+    fs::create_directories(dir);
+    Installation installation(dir);
+    WriteFiles(dir, kInstalled);
+    const std::string shortPath = ShortPathOf(dir);
+    ASSERT_NE(shortPath.find('~'), std::string::npos) << "no short name: " << shortPath;
+    installation.RegisterValue(shortPath);
+    fs::create_directories(TwinOf(dir));
+    WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}});
+    RunOptions options;
+    options.script = {{Said(texts::kPressAnyKey), {"k"}}};
+    const Finished run = RunProgram(options);
+    ASSERT_TRUE(run.finished) << Describe(run);
+    const std::string user = WineEnvironment::LocalAppData().parent_path().parent_path().filename();
+    const std::string twin = "C:\\users\\" + user + "\\AppData\\Local\\VirtualStore" +
+                             layout::WindowsPath(fs::canonical(dir)).substr(2);
+    EXPECT_EQ(run.output,
+              Ended(Said(FormatText(texts::kGameFilesElsewhere, Cp932FromUtf8(twin).c_str()))))
+        << Describe(run);
+    EXPECT_EQ(testfiles::DirectoryContents(dir), kInstalled);
+    std::error_code ignored;
+    fs::remove_all(WineEnvironment::LocalAppData() / "VirtualStore", ignored);
+}
+
 // An installer may record the folder with an environment variable in it: the value is expanded
 // from the program's environment.
 TEST(Program, FindsAGameRecordedWithAnExpandableValue) {
@@ -458,7 +519,7 @@ TEST(Program, FindsAGameRecordedWithAnExpandableValue) {
     fs::create_directories(dir);
     Installation installation(dir);
     WriteFiles(dir, kInstalled);
-    installation.RegisterExpandable("%ORVANE_GAMES%\\Orvane");
+    installation.RegisterValue("%ORVANE_GAMES%\\Orvane", true);
     RunOptions options;
     options.environment = {"ORVANE_GAMES=" + layout::WindowsPath(fs::canonical(parent.path()))};
     options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};

@@ -12,22 +12,27 @@
 
 namespace {
 
-struct TokenCase {
+struct VirtualizationCase {
     const char* name;
-    TokenState token;
+    Virtualization state;
     bool misses;
 };
 
-TEST(MissesVirtualStore, OnlyAProcessNotVirtualizedUnderUac) {
-    const TokenCase cases[] = {
-        {"run as administrator (and every program under Wine)", {false, 2}, true},
-        {"64-bit, or with a manifest, not elevated", {false, 3}, true},
-        {"32-bit without a manifest, not elevated: sees what the game sees", {true, 3}, false},
-        {"UAC off: the game is not virtualized either", {false, 1}, false},
+// Windows' policies and tokens as they come: Wine shows none but the first row (UAC on, its
+// token not virtualized), so the table stands in for the others.
+TEST(MissesVirtualStore, OnlyWhenTheGameIsVirtualizedAndThisProcessIsNot) {
+    const VirtualizationCase cases[] = {
+        {"UAC on, run as administrator, 64-bit or with a manifest", {true, true, false}, true},
+        {"UAC on, 32-bit without a manifest, not elevated: sees what the game sees",
+         {true, true, true}, false},
+        {"UAC off: the game is not virtualized either", {false, true, false}, false},
+        {"virtualization turned off by policy: neither is the game", {true, false, false},
+         false},
+        {"UAC off and virtualization off", {false, false, false}, false},
     };
-    for (const TokenCase& row : cases) {
+    for (const VirtualizationCase& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MissesVirtualStore(row.token), row.misses);
+        EXPECT_EQ(MissesVirtualStore(row.state), row.misses);
     }
 }
 

@@ -6,19 +6,20 @@
 // longer reads.
 #include <string>
 
-// The process token, as far as virtualization goes.
-struct TokenState {
-    bool virtualized;   // TokenVirtualizationEnabled
-    int elevationType;  // TokenElevationType: 1 default (UAC off), 2 full, 3 limited
+// What decides whether the game's writes go to the VirtualStore while this process's do not.
+struct Virtualization {
+    bool uacOn;          // policy EnableLUA is not 0: with UAC off no program is virtualized
+    bool allowed;        // policy EnableVirtualization is not 0: the policy may turn it off
+    bool ofThisProcess;  // this process's token has virtualization enabled (TokenVirtualization)
 };
 
-// True when the game may see files this process does not: this process is not virtualized and
-// UAC is on. With UAC off no program is virtualized, the game neither.
-inline bool MissesVirtualStore(const TokenState& token) {
-    return !token.virtualized && token.elevationType != 1;
+// True when the game may read files this process does not see: UAC is on, virtualization is
+// allowed, and this process is not virtualized itself.
+inline bool MissesVirtualStore(const Virtualization& state) {
+    return state.uacOn && state.allowed && !state.ofThisProcess;
 }
 
-// The VirtualStore folder of installDir (which ends in a separator), without a separator at
-// its end, when it exists and this process misses it; empty otherwise, and always outside
-// Windows.
+// The VirtualStore folder of installDir (which ends in a separator), formed from the long form
+// of its path and without a separator at its end, when it exists and this process misses it;
+// empty otherwise, and always outside Windows.
 std::string HiddenVirtualStore(const std::string& installDir);

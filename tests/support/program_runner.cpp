@@ -53,7 +53,16 @@ int RunQuietly(const std::vector<std::string>& argv) {
 // The prefix is made afresh for the run by under-wine.sh; a server kept running makes each
 // start of the program quick.
 void WineEnvironment::SetUp() {
-    if (UnderWine()) RunQuietly({"wineserver", "-p"});
+    if (!UnderWine()) return;
+    RunQuietly({"wineserver", "-p"});
+    // Wine's prefix says UAC is off; Windows as players have it has it on.
+    SetUacPolicy("EnableLUA", 1);
+}
+
+void WineEnvironment::SetUacPolicy(const std::string& name, int value) {
+    RunQuietly({WineLoader(), "reg", "add",
+                "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "/v",
+                name, "/t", "REG_DWORD", "/d", std::to_string(value), "/f"});
 }
 
 void WineEnvironment::TearDown() {
@@ -75,12 +84,10 @@ Installation::~Installation() {
 }
 
 void Installation::Register(bool installed, const std::string& within) {
-    Record(installed ? layout::WindowsPath(fs::canonical(dir())) + within : std::string(), false);
+    RegisterValue(installed ? layout::WindowsPath(fs::canonical(dir())) + within : std::string());
 }
 
-void Installation::RegisterExpandable(const std::string& value) { Record(value, true); }
-
-void Installation::Record(const std::string& value, bool expandable) {
+void Installation::RegisterValue(const std::string& value, bool expandable) {
     if (UnderWine()) {
         RunQuietly({WineLoader(), "reg", "delete", "HKCU\\Software\\Quilmo\\Orvane", "/f"});
         if (!value.empty()) {

@@ -50,6 +50,8 @@ public:
     void TearDown() override;
     // The prefix's own folder for the current user's local application data, natively.
     static fs::path LocalAppData();
+    // Sets a UAC policy of HKLM\...\Policies\System (EnableLUA, EnableVirtualization).
+    static void SetUacPolicy(const std::string& name, int value);
 };
 
 // The game's installation as the registry names it.
@@ -69,11 +71,9 @@ public:
     // game that was moved or uninstalled.
     void Register(bool installed, const std::string& within = "");
 
-    // Records value, an expandable string (REG_EXPAND_SZ), as the installation directory.
-    void RegisterExpandable(const std::string& value);
-
-private:
-    void Record(const std::string& value, bool expandable);
+    // Records value as the installation directory: a plain string (REG_SZ) or an expandable
+    // one (REG_EXPAND_SZ).
+    void RegisterValue(const std::string& value, bool expandable = false);
 
     fs::path gameDir_;
     testfiles::ScopedTempDir prefix_;
