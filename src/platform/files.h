@@ -55,8 +55,10 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to);
 
 // Puts the file at from in the place of the file at to in one step: at every moment to names
 // either the old file or the new one. Natively the new name reaches the disk with the next
-// FlushDirectory; on Windows the replace is written through at once.
+// FlushDirectory. Windows documents no way for a program to make a rename durable: after a
+// power cut right after it, to may name the old file again, whole.
 bool MoveIntoPlace(const std::string& from, const std::string& to);
 
-// Records the directory's names on disk (the replaces made in it since the last flush).
+// Records the directory's names on disk (the replaces made in it since the last flush), where
+// the platform lets a program do so: natively fsync on the directory; on Windows nothing.
 bool FlushDirectory(const std::string& directory);

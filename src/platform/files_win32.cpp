@@ -143,6 +143,8 @@ bool IsReadOnly(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// FlushFileBuffers is documented to write the file's buffered data to the device, and to tell
+// when it could not: after it, the corrected save's bytes are on the disk.
 bool CloseDurably(std::FILE* stream) {
     bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
     if (ok) {
@@ -258,6 +260,12 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// What Windows guarantees here, in the words of its documentation: MoveFileEx replaces the
+// name in one step (the work file was flushed with FlushFileBuffers before, so its bytes are on
+// the disk). MOVEFILE_WRITE_THROUGH is documented only for a move done as a copy and a delete,
+// across volumes, which never happens within the game folder; for a rename it promises
+// nothing. NTFS records the rename in its journal: a power cut before the journal reaches the
+// disk brings back the save as it was, whole, never a mixture.
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
     const std::wstring wideFrom = Wide(from);
     const std::wstring wideTo = Wide(to);
@@ -269,5 +277,8 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
         wideTo);
 }
 
-// Each replace was written through to the disk as it was made.
+// Windows documents FlushFileBuffers for files and volumes (the latter for administrators
+// only), not for folders: there is nothing a program may call to put the folder's new names on
+// the disk. A power cut right after the run can bring back saves as they were, whole, their
+// backups beside them.
 bool FlushDirectory(const std::string&) { return true; }
