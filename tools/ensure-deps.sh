@@ -6,8 +6,9 @@
 #                 runs 32-bit programs; the ja_JP locale, for Wine's code page 932
 #     fuzz        clang and its sanitizer runtime, for the save filter's fuzzer
 #     bench       Google Benchmark and python3, for the benchmarks
-#     tests       everything tools/test.sh runs: native, windows and fuzz, and the tools the
-#                 fault tests use (strace, mkfs.ext4, mount, the sanitizer runtime)
+#     tests       everything tools/test.sh runs: native, windows and fuzz, the tools the fault
+#                 tests use (strace, mkfs.ext4, mount), and an X server and xdotool for the test
+#                 in Wine's console window
 #     release     the 32-bit Windows build and zip
 #     screenshot  windows, an X server, xdotool and a Japanese font
 # Order matters: wine32 upgrades libc6, which drops locales, so the locale comes after it; and a
@@ -76,7 +77,7 @@ for purpose in "$@"; do
     windows) native; windows ;;
     fuzz) fuzz ;;
     bench) bench ;;
-    tests) native; windows; fuzz; install strace e2fsprogs util-linux ;;
+    tests) native; windows; fuzz; install strace e2fsprogs util-linux xvfb xdotool ;;
     release) mingw; install zip ;;
     screenshot) native; windows; install xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic ;;
     *) echo "ensure-deps.sh: unknown purpose: $purpose" >&2; exit 2 ;;
