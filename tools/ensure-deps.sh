@@ -10,7 +10,7 @@
 #                 tests use (strace, mkfs.ext4, mount), and an X server and xdotool for the test
 #                 in Wine's console window
 #     release     the 32-bit Windows build and zip
-#     screenshot  windows, an X server, xdotool and a Japanese font
+#     screenshot  windows, an X server, xterm, xdotool and a Japanese font
 # Order matters: wine32 upgrades libc6, which drops locales, so the locale comes after it; and a
 # Wine prefix made before wine32 is installed cannot run any exe, so callers make theirs after.
 # wine32 comes only where the kernel runs 32-bit programs (tools/runs-32bit.sh): elsewhere it
@@ -79,7 +79,7 @@ for purpose in "$@"; do
     bench) bench ;;
     tests) native; windows; fuzz; install strace e2fsprogs util-linux xvfb xdotool ;;
     release) mingw; install zip ;;
-    screenshot) native; windows; install xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic ;;
+    screenshot) native; windows; install xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic fonts-dejavu-core xterm ;;
     *) echo "ensure-deps.sh: unknown purpose: $purpose" >&2; exit 2 ;;
   esac
 done

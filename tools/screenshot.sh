@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Takes the pictures players see first: the program in Wine's console window under a virtual X
-# server, on the demo installation, driven by real key events. Saves the prompt and the
-# finished run as docs/screenshot-prompt.png and docs/screenshot-finished.png.
+# Takes the pictures players see first: the program on the demo installation, driven by real
+# key events, in a terminal window under a virtual X server. Saves the prompt and the finished
+# run as docs/screenshot-prompt.png and docs/screenshot-finished.png, cropped to the text.
+# The window is xterm with DejaVu Sans Mono and a Japanese font (IPAGothic), showing the exe's console under Wine:
+# like a Windows console, it draws Latin letters and digits half-width and kana and kanji
+# full-width. Wine's own console window gives every character a full-width cell.
 # Uses the 32-bit exe, the one players run, where this kernel runs 32-bit programs, and the
 # 64-bit exe elsewhere (it shows the same texts).
 set -euo pipefail
@@ -37,24 +40,22 @@ Xvfb "$display" -screen 0 1600x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 "$loader" wineboot -i >/dev/null 2>&1
 "$loader" reg add 'HKCU\Software\Quilmo\Orvane' /v InstallDir /d "Z:${work//\//\\}\\Orvane" /f >/dev/null 2>&1
-# A Japanese font for the console window, large enough to read.
-"$loader" reg add 'HKCU\Console' /v FaceName /d 'IPAGothic' /f >/dev/null 2>&1
-# Cells 16 pixels high (the high word); Wine's console gives every character a cell as wide
-# as its widest, so 70 columns hold the longest text. 14 lines are enough for the demo.
-"$loader" reg add 'HKCU\Console' /v FontSize /t REG_DWORD /d 0x00100000 /f >/dev/null 2>&1
-"$loader" reg add 'HKCU\Console' /v WindowSize /t REG_DWORD /d 0x000e0046 /f >/dev/null 2>&1
-"$loader" reg add 'HKCU\Console' /v ScreenBufferSize /t REG_DWORD /d 0x000e0046 /f >/dev/null 2>&1
 
-"$loader" wineconsole "$exe" >/dev/null 2>&1 &
-console=$!
+xterm -fa 'DejaVu Sans Mono' -fd IPAGothic -fs 13 -geometry 110x14 -bg black -fg '#d0d0d0' -cr black -xrm 'XTerm*cjkWidth: true' \
+  -e "$loader" "$exe" >/dev/null 2>&1 &
+terminal=$!
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --class conhost.exe 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1 || true)
   [[ -n $window ]] && break
   sleep 0.2
 done
-[[ -n $window ]] || { echo "screenshot: no console window appeared" >&2; exit 1; }
-shoot() { sleep 2; xwd -silent -id "$window" | /usr/bin/convert xwd:- "png:$1"; }
+[[ -n $window ]] || { echo "screenshot: no terminal window appeared" >&2; exit 1; }
+# The picture holds the text and a small margin, nothing of the empty window around it.
+shoot() {
+  sleep 3
+  xwd -silent -id "$window" | convert xwd:- -trim +repage -bordercolor black -border 12 "png:$1"
+}
 # Keys go to the focused window, as when a player types; there is no window manager to focus it.
 press() { xdotool windowfocus --sync "$window" 2>/dev/null; xdotool key "$1"; }
 
@@ -62,5 +63,5 @@ shoot docs/screenshot-prompt.png
 press y
 shoot docs/screenshot-finished.png
 press k
-for _ in $(seq 50); do kill -0 "$console" 2>/dev/null || break; sleep 0.2; done
+for _ in $(seq 50); do kill -0 "$terminal" 2>/dev/null || break; sleep 0.2; done
 echo "docs/screenshot-prompt.png docs/screenshot-finished.png"
