@@ -197,12 +197,6 @@ TEST(Program, RunsTheDialogue) {
     }
 }
 
-// A file's path as the program writes it to a file: the Windows program names it through
-// drive Z: in CP932, the native one as it is.
-std::string PathSaid(const fs::path& dir, const std::string& name) {
-    if (!UnderWine()) return (dir / name).string();
-    return Cp932FromUtf8(layout::WindowsPath(fs::canonical(dir)) + "\\" + name);
-}
 
 // Another program holding a file open, for as long as the object lives: without sharing it, or
 // for writing while sharing reads and writes.

@@ -2,10 +2,22 @@
 // failing reads, flushes, closes, links and renames, a kill at every step, and a power cut.
 // Whatever happens, each save is either as it was or wholly corrected, the save as it was is
 // in the save or its backup, and running the tool again ends in the normal result.
+//
+// The same faults are put to the Windows programs under Wine, which does their file work in two
+// processes: the program's own reads, writes, flushes, closes and lists folders; the wineserver
+// opens, creates, links, renames and deletes, naming files through the prefix's drive link
+// (<prefix>/dosdevices/z:/...). Faults of the server are put to a server started for each run
+// under strace; a killed server ends the program at its next request. What Wine cannot show
+// the way Windows would is named at its row.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <strings.h>
 
 #include <cstdio>
 #include <functional>
@@ -106,8 +118,21 @@ bool CompletedNormally(const Finished& run) {
            run.output.compare(run.output.size() - end.size(), end.size(), end) == 0;
 }
 
+// Work files and the program's own temporary files (orvXXXX.tmp, from a removal stopped
+// part-way) in the folder.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".tmp") == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 // Running the tool again after any fault: every save corrected, its backup the save as it was
-// before that run, no work file left.
+// before that run, no work file and no temporary file of the program's own left.
 void ExpectNormalRerun(const Installation& installation) {
     std::map<int, std::string> before;
     for (const SlotFixture& slot : Slots()) {
@@ -122,6 +147,44 @@ void ExpectNormalRerun(const Installation& installation) {
         EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "old")) == before[slot.slot]);
         EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "tmp")));
     }
+    EXPECT_EQ(Leftovers(installation.dir()), std::vector<std::string>());
+}
+
+// What each text that tells of a problem says before the file's name.
+std::vector<std::string> ProblemOpenings() {
+    std::vector<std::string> openings;
+    for (const char* text : {texts::kCannotCreate, texts::kSaveDamaged, texts::kCannotWrite,
+                             texts::kCannotRead, texts::kCannotReplace, texts::kCannotDelete}) {
+        const std::string said = Said(text);
+        openings.push_back(said.substr(0, said.find("%s")));
+    }
+    return openings;
+}
+
+// The promise after a failure the program meets: it ends normally; a save that was not
+// corrected, and a history file that stays, are named in a text that tells of a problem; so
+// 完了しました without any such text means every save was corrected and the history is gone.
+// Gives whether a problem was told.
+bool ExpectEveryProblemTold(const fs::path& dir, const Finished& run) {
+    EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+    bool told = false;
+    for (const std::string& opening : ProblemOpenings()) {
+        told = told || run.output.find(opening) != std::string::npos;
+    }
+    const auto named = [&](const std::string& name) {
+        return run.output.find(PathSaid(dir, name)) != std::string::npos;
+    };
+    for (const SlotFixture& slot : Slots()) {
+        if (testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) == slot.corrected) continue;
+        const std::string save = layout::SlotFileName(slot.slot, "sav");
+        EXPECT_TRUE(told && (named(save) || named(layout::SlotFileName(slot.slot, "tmp"))))
+            << save << " was not corrected, and no text says so:\n" << run.output;
+    }
+    if (Exists((dir / "a0.dat").string())) {
+        EXPECT_TRUE(told && named("a0.dat"))
+            << "a0.dat stays, and no text says so:\n" << run.output;
+    }
+    return told;
 }
 
 bool CommandWorks(const std::string& command) {
@@ -132,6 +195,113 @@ std::vector<std::string> Strace(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"strace", "-f", "-qq", "-o", "/dev/null"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
+}
+
+// strace's -P for each file, as the program's process and (under Wine) the wineserver name it.
+std::vector<std::string> TracePaths(const std::vector<fs::path>& files) {
+    std::vector<std::string> arguments;
+    for (const fs::path& file : files) {
+        arguments.insert(arguments.end(), {"-P", file.string()});
+        if (UnderWine()) {
+            const fs::path drive = fs::path(Variable("WINEPREFIX")) / "dosdevices" / "z:";
+            arguments.insert(arguments.end(), {"-P", (drive / file.relative_path()).string()});
+        }
+    }
+    return arguments;
+}
+
+// Every name of the game folder that a run touches: the folder, both slots' three files, the
+// history file. (strace's -P matches a rename or a link by its first name only: a removal's
+// rename, from a temporary name, is not among the calls it picks.)
+std::vector<fs::path> GameNames(const fs::path& dir) {
+    std::vector<fs::path> names = {dir, dir / "a0.dat"};
+    for (const SlotFixture& slot : Slots()) {
+        for (const char* extension : {"sav", "tmp", "old"}) {
+            names.push_back(SlotPath(dir, slot.slot, extension));
+        }
+    }
+    return names;
+}
+
+// Which process a fault strikes: the program's own, or under Wine the wineserver.
+enum class Side { Program, Server };
+
+const char* SideName(Side side) { return side == Side::Program ? "program" : "wineserver"; }
+
+// Under Wine, a wineserver of its own for one run, under strace with these arguments; stopped,
+// with its tracer, when the object goes.
+class TracedServer {
+public:
+    explicit TracedServer(const std::vector<std::string>& straceArguments) {
+        RunQuietly({"wineserver", "-k"});
+        RemoveSockets();
+        std::vector<std::string> command = Strace(straceArguments);
+        command.insert(command.end(), {"wineserver", "-f", "-p1"});
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (std::string& arg : command) args.push_back(&arg[0]);
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        // The program finds the server by its socket: it must be there before the program starts.
+        for (int waited = 0; waited < 500 && !SocketReady(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~TracedServer() {
+        RunQuietly({"wineserver", "-k"});
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    TracedServer(const TracedServer&) = delete;
+    TracedServer& operator=(const TracedServer&) = delete;
+
+private:
+    // The server's socket: /tmp/wine-XXXXXX/server-<device>-<inode of the prefix>/socket.
+    static std::vector<fs::path> Sockets() {
+        struct stat prefix;
+        std::vector<fs::path> sockets;
+        if (stat(Variable("WINEPREFIX").c_str(), &prefix) != 0) return sockets;
+        char name[64];
+        std::snprintf(name, sizeof name, "server-%llx-%llx",
+                      static_cast<unsigned long long>(prefix.st_dev),
+                      static_cast<unsigned long long>(prefix.st_ino));
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ignored)) {
+            const fs::path socket = entry.path() / name / "socket";
+            if (entry.path().filename().string().rfind("wine", 0) == 0 && fs::exists(socket)) {
+                sockets.push_back(socket);
+            }
+        }
+        return sockets;
+    }
+    static void RemoveSockets() {
+        std::error_code ignored;
+        for (const fs::path& socket : Sockets()) fs::remove(socket, ignored);
+    }
+    static bool SocketReady() { return !Sockets().empty(); }
+
+    pid_t pid_ = -1;
+};
+
+// Runs the tool with a fault put to the side's process: `fault` (strace's inject= without the
+// calls) at the calls named, when they touch one of the files. (strace 6.1 under --seccomp-bpf,
+// which would stop only at those calls, delivers no injected signal and misses renames matched
+// by path: every call stops the process.)
+Finished RunFaulted(Side side, const std::vector<fs::path>& files, const std::string& calls,
+                    const std::string& fault) {
+    std::vector<std::string> arguments = TracePaths(files);
+    arguments.insert(arguments.end(), {"-e", "trace=" + calls, "-e",
+                                       "inject=" + calls + ":" + fault});
+    if (side == Side::Program) return RunTool(Strace(arguments));
+    TracedServer server(arguments);
+    return RunTool({});
 }
 
 // How many times the run makes `call` on `path`.
@@ -183,7 +353,10 @@ struct FaultCase {
     const char* messageFile;
 };
 
+// The native program's failures, each with the outcome it must have for slot 1 exactly; the
+// Windows build meets the same failures in EveryFailureIsToldAndCostsNoSave.
 TEST_F(Faults, InjectedFailuresNeverCostASave) {
+    if (UnderWine()) return;
     if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
     const int writes = CountCalls("write", "tmp");
     ASSERT_GE(writes, 3) << "slot 1 must take several writes for a fault in its middle";
@@ -265,32 +438,192 @@ TEST_F(Faults, InjectedFailuresNeverCostASave) {
     }
 }
 
-// Kills the program at the Nth call of each kind that touches files, for every N the run
-// reaches, and checks the saves after each kill and after running the tool again.
+// Calls that open, create, link, rename and delete: the program's own natively, the
+// wineserver's under Wine.
+Side FileSystemSide() { return UnderWine() ? Side::Server : Side::Program; }
+
+struct CallKind {
+    const char* name;
+    const char* calls;  // strace's names for them
+    Side side;
+};
+
+// Every kind of call that touches the game folder or a slot file, by the process that makes it.
+std::vector<CallKind> CallKinds() {
+    std::vector<CallKind> kinds = {
+        {"open", "openat,open", FileSystemSide()},
+        {"read", "read,pread64", Side::Program},
+        {"write", "write,pwrite64", Side::Program},
+        {"flush", "fsync,fdatasync", Side::Program},
+        {"close", "close", Side::Program},
+        {"link", "link,linkat", FileSystemSide()},
+        {"rename", "rename,renameat,renameat2", FileSystemSide()},
+        {"delete", "unlink,unlinkat", FileSystemSide()},
+        {"listing", "getdents64", Side::Program},
+    };
+    if (UnderWine()) kinds.push_back({"close", "close", Side::Server});
+    return kinds;
+}
+
+// The calls to kill at: every one with ORVANE_FAULTS_FULL=1 (tools/faults.sh), natively
+// always; under Wine otherwise a sample that reaches the first calls of each kind and spreads
+// out after them, to keep CI's time.
+bool FullSweep() { return !UnderWine() || Variable("ORVANE_FAULTS_FULL") == "1"; }
+
+int NextKillPoint(int n) {
+    if (FullSweep() || n < 3) return n + 1;
+    return n + n / 2;  // 1, 2, 3, 4, 6, 9, 13, 19, 28, ...
+}
+
+// Kills the program, or under Wine the wineserver, at the Nth call of each kind on the game's
+// files, for every N the run reaches (or a sample of them), and checks the saves after each
+// kill and after running the tool again.
 TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
     if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
     int killPoints = 0;
     int violations = 0;
-    for (const char* call : {"openat", "write", "fsync", "close", "unlink", "link", "rename"}) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+    for (const CallKind& kind : CallKinds()) {
+        int points = 0;
+        int broken = 0;
+        for (int n = 1;; n = NextKillPoint(n)) {
+            SCOPED_TRACE(std::string(kind.name) + " of the " + SideName(kind.side) + " #" +
+                         std::to_string(n));
             Installation installation;
             Populate(installation.dir());
             installation.Register(true);
-            const Finished run = RunTool(
-                Strace({"-e", "inject=" + std::string(call) + ":signal=KILL:when=" +
-                                  std::to_string(n)}));
+            const Finished run = RunFaulted(kind.side, GameNames(installation.dir()), kind.calls,
+                                            "signal=KILL:when=" + std::to_string(n));
             if (CompletedNormally(run)) break;  // the run never reached that call
             ASSERT_LT(n, 500) << "the sweep does not end";
-            ++killPoints;
+            ++points;
             const int failuresBefore = FailuresSoFar();
             ExpectSavesSafe(installation.dir());
             ExpectNormalRerun(installation);
-            if (FailuresSoFar() != failuresBefore) ++violations;
+            if (FailuresSoFar() != failuresBefore) ++broken;
         }
+        std::printf("kill sweep, %s of the %s: %d kill points, %d with a violation\n", kind.name,
+                    SideName(kind.side), points, broken);
+        killPoints += points;
+        violations += broken;
     }
-    std::printf("kill sweep: %d kill points, %d with a violation\n", killPoints, violations);
+    std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n",
+                UnderWine() ? "under Wine" : "native", FullSweep() ? "" : ", a sample", killPoints,
+                violations);
     EXPECT_GT(killPoints, 20);
+}
+
+struct FailureCase {
+    const char* name;
+    Side side;
+    const char* calls;               // strace's names of the calls that fail
+    std::string fault;               // how, as strace's inject= says it
+    std::vector<std::string> files;  // the names in the game folder it strikes
+    bool toldNatively;               // whether the player is told of a problem: the fault
+    bool toldUnderWine;              // struck, and was not overcome
+};
+
+// Failures the program meets, put to whichever process makes the call; each must be told, and
+// cost no save. Under Wine the access denied of a link stands for a volume without hard links
+// (Wine says so for FAT), and a refused open, rename or delete for Windows refusing a file
+// held by another program.
+TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    const FailureCase cases[] = {
+        {"disk full at the first write", Side::Program, "write,pwrite64", "error=ENOSPC:when=1",
+         {"scr001.tmp"}, true, true},
+        {"disk full at a later write", Side::Program, "write,pwrite64", "error=ENOSPC:when=3",
+         {"scr001.tmp"}, true, true},
+        {"the work file's flush fails", Side::Program, "fsync,fdatasync", "error=EIO",
+         {"scr001.tmp"}, true, true},
+        {"reading the save fails", Side::Program, "read,pread64", "error=EIO:when=2",
+         {"scr001.sav"}, true, true},
+        {"the save cannot be opened", FileSystemSide(), "openat,open", "error=EACCES",
+         {"scr001.sav"}, true, true},
+        {"the work file cannot be created", FileSystemSide(), "openat,open", "error=EACCES",
+         {"scr001.tmp"}, true, true},
+        // Windows takes a refused hard link for a volume without them, and copies the backup.
+        {"the backup cannot be linked", FileSystemSide(), "link,linkat", "error=EACCES",
+         {"scr001.sav", "scr001.old"}, true, false},
+        // strace's -P matches a rename or a link by its first name only.
+        {"the save cannot be replaced", FileSystemSide(), "rename,renameat,renameat2",
+         "error=EACCES", {"scr001.tmp"}, true, true},
+        {"a history file cannot be deleted", FileSystemSide(), "unlink,unlinkat", "error=EACCES",
+         {"a0.dat"}, true, true},
+        // Under Wine a removal renames too (a0.dat's, from a temporary name no filter can know).
+        {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
+         true, true},
+    };
+    for (const FailureCase& row : cases) {
+        SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
+        Installation installation;
+        const fs::path& dir = installation.dir();
+        Populate(dir);
+        installation.Register(true);
+        std::vector<fs::path> struck;
+        for (const std::string& name : row.files) struck.push_back(dir / name);
+        const Finished run = RunFaulted(row.side, struck, row.calls, row.fault);
+        ExpectSavesSafe(dir);
+        EXPECT_EQ(ExpectEveryProblemTold(dir, run), UnderWine() ? row.toldUnderWine : row.toldNatively)
+            << "whether a problem was told:\n" << run.output;
+        ExpectNormalRerun(installation);
+    }
+}
+
+struct FlushCase {
+    const char* name;
+    bool underWine;
+    std::string flushed;  // the name whose flush fails, in the game folder ("" : the folder)
+    const char* told;     // the text that names the slot
+    const char* named;    // the file it names
+};
+
+// A flush that fails in the middle of a run leaves its slot as it was, and says so. Natively it
+// is the folder's flush after the backup's link, without which a power cut could lose the
+// backup of a save already replaced; on Windows, where no call puts a folder's names on the
+// disk, the work file's flush stands for it.
+TEST_F(Faults, AFailedFlushInTheMiddleLeavesItsSlotAsItWas) {
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    const FlushCase cases[] = {
+        {"the folder's flush after the first backup's link", false, "", texts::kCannotReplace,
+         "scr000.sav"},
+        {"the first work file's flush", true, "scr000.tmp", texts::kCannotWrite, "scr000.tmp"},
+    };
+    for (const FlushCase& row : cases) {
+        if (row.underWine != UnderWine()) continue;
+        SCOPED_TRACE(row.name);
+        Installation installation;
+        const fs::path& dir = installation.dir();
+        Populate(dir);
+        installation.Register(true);
+        const Finished run = RunFaulted(Side::Program, {row.flushed.empty() ? dir : dir / row.flushed},
+                                        "fsync,fdatasync", "error=EIO:when=1");
+        EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, 0, "sav")) == Slots()[0].original);
+        EXPECT_FALSE(Exists(SlotPath(dir, 0, "old"))) << "a backup of a save left as it was";
+        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, 1, "sav")) == Slots()[1].corrected);
+        EXPECT_NE(run.output.find(Said(FormatText(row.told, PathSaid(dir, row.named).c_str()))),
+                  std::string::npos)
+            << run.output;
+        ExpectNormalRerun(installation);
+    }
+}
+
+// Natively a FIFO or device named like a save is never opened: an open could block for ever,
+// or make a device act. Shown by the calls the program makes, not only by its result.
+TEST_F(Faults, AFifoNamedLikeASaveIsNeverOpened) {
+    if (UnderWine()) return;  // Wine opens it, and the program finds a pipe: no save
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    Installation installation;
+    const fs::path& dir = installation.dir();
+    Populate(dir);
+    ASSERT_EQ(mkfifo(SlotPath(dir, 5, "sav").c_str(), 0644), 0);
+    installation.Register(true);
+    testfiles::ScopedTempDir scratch;
+    const std::string trace = scratch / "trace";
+    const Finished run = RunTool({"strace", "-f", "-qq", "-o", trace, "-P", SlotPath(dir, 5, "sav"),
+                                  "-e", "trace=open,openat,openat2"});
+    EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+    EXPECT_EQ(testfiles::ReadFile(trace), "") << "the FIFO was opened";
 }
 
 bool CanMount() { return geteuid() == 0 && CommandWorks("mount --version"); }
@@ -324,9 +657,10 @@ TEST_F(Faults, ARealFullDiskLeavesTheSaveAsItWas) {
     installation.Register(true);
     const Finished run = RunTool({});
     EXPECT_TRUE(CompletedNormally(run));
-    EXPECT_NE(run.output.find(Said(
-                  FormatText(texts::kCannotWrite, SlotPath(disk.path(), 4, "tmp").c_str()).c_str())),
-              std::string::npos);
+    EXPECT_NE(run.output.find(Said(FormatText(texts::kCannotWrite,
+                                              PathSaid(disk.path(), "scr004.tmp").c_str()))),
+              std::string::npos)
+        << Describe(run);
     EXPECT_TRUE(testfiles::ReadFile(disk.path() / "scr004.sav") == save);
     EXPECT_FALSE(Exists(SlotPath(disk.path(), 4, "tmp")));
     EXPECT_FALSE(Exists(SlotPath(disk.path(), 4, "old")));
@@ -336,6 +670,8 @@ struct PowerCutCase {
     const char* name;
     const char* mountOptions;
     std::chrono::seconds cutAfter;  // from the end of the run to the moment the image is copied
+    // Every save corrected after the cut; else each as it was or corrected (ExpectSavesSafe).
+    bool allCorrected;
 };
 
 // A power cut after the run: the file system image is copied while still mounted, before the
@@ -347,11 +683,13 @@ TEST_F(Faults, APowerCutAfterTheRunKeepsTheSaves) {
         // commit=1 writes the metadata (the renames) to the journal within a second, while
         // delayed allocation keeps unflushed file data in memory far longer.
         {"unflushed data, renames journaled at once", "noauto_da_alloc,commit=1",
-         std::chrono::seconds(3)},
+         std::chrono::seconds(3), true},
         // commit=60 writes nothing to the journal unless the program flushes: the cut comes
         // right after the run, so the last replaces are there only if the program flushed them.
+        // Windows gives a program no call that puts a folder's names on the disk: there, and so
+        // for the exe under Wine, the saves may come back as they were, whole.
         {"nothing journaled but what the program flushes", "noauto_da_alloc,commit=60",
-         std::chrono::seconds(0)},
+         std::chrono::seconds(0), !UnderWine()},
     };
     for (const PowerCutCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -379,6 +717,7 @@ TEST_F(Faults, APowerCutAfterTheRunKeepsTheSaves) {
         ASSERT_TRUE(CommandWorks("mount -o loop " + copy + " " + restarted.path().string()));
         ExpectSavesSafe(restarted.path());
         for (const SlotFixture& slot : Slots()) {
+            if (!row.allCorrected) break;
             EXPECT_TRUE(testfiles::ReadFile(SlotPath(restarted.path(), slot.slot, "sav")) ==
                         slot.corrected)
                 << "slot " << slot.slot << ": the corrected save did not reach the disk";

@@ -156,49 +156,47 @@ bool CloseDurably(std::FILE* stream) {
 
 namespace {
 
-// Copies the bytes of the file at from into the existing file at to, and flushes them to disk.
-bool CopyInto(const std::wstring& from, const std::wstring& to) {
-    const HANDLE in = CreateFileW(from.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return false;
-    const HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = out != INVALID_HANDLE_VALUE && CopyContents(in, out) && FlushFileBuffers(out);
-    CloseHandle(in);
-    if (out != INVALID_HANDLE_VALUE) ok = CloseHandle(out) && ok;
-    return ok;
+// Wine, unlike Windows, follows a Unix symbolic link where a program deletes or renames a name:
+// DeleteFile on a link deletes the file it points to, which may be anyone's, and keeps the
+// link; a rename whose source is the link moves that file instead. Only a rename's destination
+// is never followed. Wine's ntdll says who it is.
+bool NamesMayFollowLinks() {
+    static const bool underWine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return underWine;
+}
+
+// Takes the name away by renaming an empty file of the program's own over it and deleting that
+// file: never the file a link of that name points to, and no room needed on the disk. A run
+// stopped between the two steps leaves the empty file under the name (next to nothing of the
+// player's: the file was going), or an orvXXXX.tmp beside it, which the next run removes.
+bool RemoveByRenamingOver(const std::wstring& name) {
+    const std::wstring empty = OwnTemporaryFile(DirectoryOf(name));
+    if (empty.empty()) return false;
+    if (!Retried([&] { return MoveFileExW(empty.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING); },
+                 name)) {
+        DeleteFileW(empty.c_str());
+        return false;
+    }
+    return Retried([&] { return DeleteFileW(name.c_str()); }, name);
 }
 
 }  // namespace
 
-// A removal in three steps, none of which leaves under the file's name anything but its own
-// bytes:
-//   1. a temporary file of the program's own (orvXXXX.tmp) gets a copy of the file's bytes,
-//      flushed to disk;
-//   2. the copy is renamed over the file's name, in one step;
-//   3. the copy, now a file of the program's own under that name, is deleted.
-// Wine forces the detour: where the name is a Unix symbolic link, DeleteFile deletes the file
-// the link points to, which may be anyone's, and keeps the link; a rename whose source is the
-// link moves that file instead. Only a rename's destination is never followed, so step 2 takes
-// the link (or the file) away. A run stopped before step 2 leaves only an orvXXXX.tmp file,
-// which the next run removes (RemoveLeftovers); one stopped before step 3 leaves the file's own
-// bytes under its name.
+// On Windows a deletion takes the name away in one step, a link's too, and needs no room on the
+// disk: at no moment is anything but the file under its name. Under Wine the name is renamed
+// over first (see above).
 bool RemoveFile(const std::string& path) {
     const std::wstring wide = Wide(path);
     const DWORD attributes = Attributes(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(GetLastError());
     // Windows deletes neither; Wine's rename would replace a read-only file.
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
-    const std::wstring copy = OwnTemporaryFile(DirectoryOf(wide));
-    if (copy.empty()) return false;
-    if (!CopyInto(wide, copy) ||
-        !Retried([&] { return MoveFileExW(copy.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING); },
-                 wide)) {
-        DeleteFileW(copy.c_str());
-        return false;
+    if (NamesMayFollowLinks()) {
+        RemoveByRenamingOver(wide);
+    } else {
+        Retried([&] { return DeleteFileW(wide.c_str()); }, wide);
     }
-    Retried([&] { return DeleteFileW(wide.c_str()); }, wide);
     // Under UAC virtualization the VirtualStore's copy may have gone while the file in the real
     // folder shows through under the same name.
     return Attributes(wide) == INVALID_FILE_ATTRIBUTES && IsGone(GetLastError());

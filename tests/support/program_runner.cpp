@@ -11,6 +11,7 @@
 #include "console/say.h"
 #include "console/texts.h"
 #include "installation_layout.h"
+#include "platform/cp932.h"
 
 namespace runner {
 
@@ -117,6 +118,11 @@ std::string Said(const std::string& text) {
 }
 
 std::string SaidSlot(int slot) { return Said(FormatText(texts::kCorrectingSlot, slot)); }
+
+std::string PathSaid(const fs::path& dir, const std::string& name) {
+    if (!UnderWine()) return (dir / name).string();
+    return Cp932FromUtf8(layout::WindowsPath(fs::canonical(dir)) + "\\" + name);
+}
 
 std::string Describe(const Finished& run) {
     std::string text = run.finished ? "" : "the run did not end within its time limit\n";

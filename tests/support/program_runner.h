@@ -84,6 +84,10 @@ public:
 std::string Said(const std::string& text);
 std::string SaidSlot(int slot);
 
+// A file's path as the program writes it to a file: the Windows program names it through
+// drive Z: in CP932, the native one as it is.
+std::string PathSaid(const fs::path& dir, const std::string& name);
+
 using Finished = terminal::Result;
 using Keys = terminal::Keys;
 
