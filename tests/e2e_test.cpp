@@ -204,21 +204,11 @@ class HeldOpen {
 public:
     enum class Mode { SharingNothing, Writing };
     explicit HeldOpen(const fs::path& file, Mode mode = Mode::SharingNothing) {
-        const std::string helper = Variable("ORVANE_HOLD_FILE");
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            // Wine's loader starts itself again by the name it was given.
-            const std::string loader = WineLoader();
-            execl(loader.c_str(), loader.c_str(), helper.c_str(),
-                  layout::WindowsPath(file).c_str(), layout::WindowsPath(marker_.path() / "held").c_str(),
-                  mode == Mode::Writing ? "writing" : static_cast<char*>(nullptr),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        std::vector<std::string> command = {WineLoader(), Variable("ORVANE_HOLD_FILE"),
+                                            layout::WindowsPath(file),
+                                            layout::WindowsPath(marker_.path() / "held")};
+        if (mode == Mode::Writing) command.push_back("writing");
+        pid_ = StartQuietly(command);
         for (int waited = 0; waited < 300 && !fs::exists(marker_.path() / "held"); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -237,18 +237,7 @@ public:
         RemoveSockets();
         std::vector<std::string> command = Strace(straceArguments);
         command.insert(command.end(), {"wineserver", "-f", "-p1"});
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<char*> args;
-            for (std::string& arg : command) args.push_back(&arg[0]);
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
+        pid_ = StartQuietly(command);
         // The program finds the server by its socket: it must be there before the program starts.
         for (int waited = 0; waited < 500 && !SocketReady(); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

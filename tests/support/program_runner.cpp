@@ -37,7 +37,7 @@ bool UnderWine() { return !WineLoader().empty(); }
 std::string ProgramPath() { return Variable("ORVANE_PROGRAM"); }
 bool InCi() { return Variable("CI") == "true"; }
 
-int RunQuietly(const std::vector<std::string>& argv) {
+pid_t StartQuietly(const std::vector<std::string>& argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_RDWR);
@@ -46,6 +46,11 @@ int RunQuietly(const std::vector<std::string>& argv) {
         dup2(null, 2);
         Exec(argv);
     }
+    return pid;
+}
+
+int RunQuietly(const std::vector<std::string>& argv) {
+    const pid_t pid = StartQuietly(argv);
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,7 @@
 // it, standard output kept apart. ORVANE_PROGRAM names the program; with ORVANE_WINE set (the
 // Wine loader to use) it is a Windows program, run under Wine.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <string>
@@ -25,6 +26,9 @@ std::string ProgramPath();
 
 // True when run by CI, where a test that cannot run is a failure, not a skip.
 bool InCi();
+
+// Starts a command with no input and no output; gives its process id.
+pid_t StartQuietly(const std::vector<std::string>& argv);
 
 // Runs a command with no input and no output; gives its exit status (-1: killed).
 int RunQuietly(const std::vector<std::string>& argv);
