@@ -30,9 +30,10 @@ bool CloseDurably(std::FILE* stream);
 
 // Deletes a file; never a directory, never the file a symbolic link of that name points to. True
 // only if nothing is there under that name afterwards: under UAC virtualization a deletion may
-// take away the VirtualStore's copy while the file in the real folder shows through again. At
-// no moment is anything but the file itself under its name; a removal stopped part-way may
-// leave a temporary file of the program's own beside it (see RemoveLeftovers).
+// take away the VirtualStore's copy while the file in the real folder shows through again. On
+// Windows and natively a deletion is one step. Under Wine, whose deletions follow links, an
+// empty file of the program's own is renamed over the name first: a run stopped there leaves
+// it under the name, or beside it as a temporary file (see RemoveLeftovers).
 bool RemoveFile(const std::string& path);
 
 // Removes from directory the temporary files of the program's own that a run stopped in the
