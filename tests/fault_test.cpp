@@ -427,6 +427,11 @@ TEST_F(Faults, InjectedFailuresNeverCostASave) {
     }
 }
 
+// The program under test, as the figures name it.
+std::string ProgramName() {
+    return ProgramPath() + (UnderWine() ? " under " + WineLoader() : std::string());
+}
+
 // Calls that open, create, link, rename and delete: the program's own natively, the
 // wineserver's under Wine.
 Side FileSystemSide() { return UnderWine() ? Side::Server : Side::Program; }
@@ -495,9 +500,8 @@ TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
         killPoints += points;
         violations += broken;
     }
-    std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n",
-                UnderWine() ? "under Wine" : "native", FullSweep() ? "" : ", a sample", killPoints,
-                violations);
+    std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n", ProgramName().c_str(),
+                FullSweep() ? "" : ", a sample", killPoints, violations);
     EXPECT_GT(killPoints, 20);
 }
 
@@ -542,7 +546,9 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
         {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
          true, true},
     };
+    int violations = 0;
     for (const FailureCase& row : cases) {
+        const int failuresBefore = FailuresSoFar();
         SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
         Installation installation;
         const fs::path& dir = installation.dir();
@@ -555,7 +561,10 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
         EXPECT_EQ(ExpectEveryProblemTold(dir, run), UnderWine() ? row.toldUnderWine : row.toldNatively)
             << "whether a problem was told:\n" << run.output;
         ExpectNormalRerun(installation);
+        if (FailuresSoFar() != failuresBefore) ++violations;
     }
+    std::printf("faults put to %s: %zu injected failures, %d with a violation\n",
+                ProgramName().c_str(), std::size(cases), violations);
 }
 
 struct FlushCase {

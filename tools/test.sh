@@ -22,5 +22,9 @@ bash tools/fuzz.sh 60
 
 for preset in windows windows-x86 native native-asan; do
   echo "=== $preset: tests" >&2
-  ctest --preset "$preset"
+  status=0
+  ctest --preset "$preset" || status=$?
+  # The fault suite's figures: kill points by call kind, failures put to each program.
+  grep -ah -e '^kill sweep' -e '^faults put' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null || true
+  [[ $status -eq 0 ]] || exit "$status"
 done
