@@ -247,6 +247,7 @@ public:
         RunQuietly({"wineserver", "-k"});
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+        KillOrphans();
     }
     TracedServer(const TracedServer&) = delete;
     TracedServer& operator=(const TracedServer&) = delete;
@@ -275,6 +276,25 @@ private:
         for (const fs::path& socket : Sockets()) fs::remove(socket, ignored);
     }
     static bool SocketReady() { return !Sockets().empty(); }
+
+    // A server killed in the middle of its work leaves Wine's service processes of the prefix
+    // (services.exe, winedevice.exe, ...) waiting for ever: they go with it.
+    static void KillOrphans() {
+        const std::string prefix = "WINEPREFIX=" + Variable("WINEPREFIX");
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code unreadable;
+            const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
+            if (unreadable || exe.filename().string().rfind("wine", 0) != 0) continue;
+            const std::string environment = testfiles::ReadFile(entry.path() / "environ");
+            if (environment.find(prefix + '\0') != std::string::npos ||
+                environment.compare(0, prefix.size() + 1, prefix + '\0') == 0) {
+                kill(std::stoi(pid), SIGKILL);
+            }
+        }
+    }
 
     pid_t pid_ = -1;
 };
