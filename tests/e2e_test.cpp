@@ -144,6 +144,8 @@ TEST(Program, RunsTheDialogue) {
          Keys("x", "1", " ", "\r", "\x1bOA", "y"), Keys("k"), Confirmed(slots)},
         {"Y confirms", Installed(), Keys("Y"), Keys("\r"), Confirmed(slots)},
         {"n declines and touches nothing", Installed(), Keys("n"), Keys("k"), Declined()},
+        {"the key that answered the prompt, pressed again, answers the closing request",
+         Installed(), Keys("n"), Keys("n"), Declined()},
         {"N declines; arguments are ignored", WithArguments({"--force", "y"}), Keys("N"),
          Keys(" "), Declined()},
         {"not installed: no notice, no prompt", NotInstalled(), Keys(), Keys("k"),
