@@ -83,7 +83,9 @@ private:
     // on the way.
     void Loop() {
         for (;;) {
-            const Clock::time_point wake = std::min(Type(), deadline_);
+            Clock::time_point wake = std::min(Type(), deadline_);
+            // Without a pidfd (an old kernel) the program's end is looked for every 10 ms.
+            if (exitFd_ < 0) wake = std::min(wake, Clock::now() + milliseconds(10));
             // Rounded up: a wait of no milliseconds would spin and starve the program.
             const auto left = std::chrono::ceil<milliseconds>(wake - Clock::now());
             pollfd fds[] = {{master_, POLLIN, 0}, {out_, POLLIN, 0}, {err_, POLLIN, 0},
@@ -95,8 +97,8 @@ private:
             if (fds[0].revents != 0 && !ReadAvailable(master_, result_.screen)) {
                 master_ = Closed(master_);
             }
-            if (fds[1].revents != 0) ReadAvailable(out_, result_.output);
-            if (fds[2].revents != 0) ReadAvailable(err_, result_.errors);
+            if (fds[1].revents != 0 && !ReadAvailable(out_, result_.output)) out_ = Closed(out_);
+            if (fds[2].revents != 0 && !ReadAvailable(err_, result_.errors)) err_ = Closed(err_);
             if ((fds[3].revents != 0 || exitFd_ < 0) && Reaped()) break;
             if (Clock::now() >= deadline_) {
                 kill(pid_, SIGKILL);
@@ -106,8 +108,8 @@ private:
         }
         // Whatever the program wrote before it ended is in the pipes already; a process it left
         // behind (Wine's) may hold them open, so they are read, not waited on.
-        ReadAvailable(out_, result_.output);
-        ReadAvailable(err_, result_.errors);
+        if (out_ >= 0) ReadAvailable(out_, result_.output);
+        if (err_ >= 0) ReadAvailable(err_, result_.errors);
         if (master_ >= 0) ReadAvailable(master_, result_.screen);
         if (step_ < options_.script.size()) {
             const Keys& keys = options_.script[step_];
