@@ -85,6 +85,31 @@ bool CopyContents(HANDLE in, HANDLE out) {
     }
 }
 
+// Wine, unlike Windows, follows a Unix symbolic link where a program deletes or renames a name:
+// DeleteFile on a link deletes the file it points to, which may be anyone's, and keeps the
+// link; a rename whose source is the link moves that file instead. Only a rename's destination
+// is never followed. Wine's ntdll says who it is.
+bool NamesMayFollowLinks() {
+    static const bool underWine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return underWine;
+}
+
+// Takes the name away by renaming an empty file of the program's own over it and deleting that
+// file: never the file a link of that name points to, and no room needed on the disk. A run
+// stopped between the two steps leaves the empty file under the name (next to nothing of the
+// player's: the file was going), or an orvXXXX.tmp beside it, which the next run removes.
+void RemoveByRenamingOver(const std::wstring& name) {
+    const std::wstring empty = OwnTemporaryFile(DirectoryOf(name));
+    if (empty.empty()) return;
+    if (Retried([&] { return MoveFileExW(empty.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING); },
+                name)) {
+        Retried([&] { return DeleteFileW(name.c_str()); }, name);
+    } else {
+        DeleteFileW(empty.c_str());
+    }
+}
+
 }  // namespace
 
 // Access denied is a passing refusal only for a file that is neither read-only nor a
@@ -153,35 +178,6 @@ bool CloseDurably(std::FILE* stream) {
     }
     return std::fclose(stream) == 0 && ok;
 }
-
-namespace {
-
-// Wine, unlike Windows, follows a Unix symbolic link where a program deletes or renames a name:
-// DeleteFile on a link deletes the file it points to, which may be anyone's, and keeps the
-// link; a rename whose source is the link moves that file instead. Only a rename's destination
-// is never followed. Wine's ntdll says who it is.
-bool NamesMayFollowLinks() {
-    static const bool underWine =
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return underWine;
-}
-
-// Takes the name away by renaming an empty file of the program's own over it and deleting that
-// file: never the file a link of that name points to, and no room needed on the disk. A run
-// stopped between the two steps leaves the empty file under the name (next to nothing of the
-// player's: the file was going), or an orvXXXX.tmp beside it, which the next run removes.
-bool RemoveByRenamingOver(const std::wstring& name) {
-    const std::wstring empty = OwnTemporaryFile(DirectoryOf(name));
-    if (empty.empty()) return false;
-    if (!Retried([&] { return MoveFileExW(empty.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING); },
-                 name)) {
-        DeleteFileW(empty.c_str());
-        return false;
-    }
-    return Retried([&] { return DeleteFileW(name.c_str()); }, name);
-}
-
-}  // namespace
 
 // On Windows a deletion takes the name away in one step, a link's too, and needs no room on the
 // disk: at no moment is anything but the file under its name. Under Wine the name is renamed
