@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "console/texts.h"
+#include "texts/texts.h"
 #include "installation_layout.h"
 #include "save_generator.h"
 #include "terminal_run.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ std::string SlotName(const std::string& dir, int slot, const char* extension) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
-        std::fclose(out) != 0) {
-        Fail("cannot write " + path);
-    }
+    if (!wholefile::Write(path, bytes)) Fail("cannot write " + path);
 }
 
 // A Wine-style prefix whose registry names dir as the game's folder.

@@ -1,10 +1,10 @@
 // Writes the fuzzer's seed corpus: saves from our generator, small and large (past the
 // filter's 64 KiB reads), with LF and CRLF line ends and long lines.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "save_generator.h"
+#include "whole_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -20,11 +20,8 @@ int main(int argc, char** argv) {
             shape.seed = static_cast<unsigned>(made + 1);
             shape.crlf = variant % 2 == 1;
             shape.longLineBytes = variant >= 2 ? 300 : 0;
-            const std::string save = GenerateSave(shape);
-            std::ofstream out(std::string(argv[1]) + "/seed" + std::to_string(made++),
-                              std::ios::binary);
-            out.write(save.data(), static_cast<std::streamsize>(save.size()));
-            if (!out) return 1;
+            const std::string path = std::string(argv[1]) + "/seed" + std::to_string(made++);
+            if (!wholefile::Write(path, GenerateSave(shape))) return 1;
         }
     }
     return 0;

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include "correction/save_stream.h"
+#include "corrected_save.h"
 
 namespace {
 
@@ -45,18 +46,9 @@ bool Model(const std::string& save, std::string& corrected) {
 
 CorrectionResult Correct(const std::string& save, std::string& out,
                          std::size_t pieceSize = kSavePieceSize) {
-    std::FILE* in = save.empty() ? std::fopen("/dev/null", "rb")
-                                 : fmemopen(const_cast<char*>(save.data()), save.size(), "rb");
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* work = open_memstream(&buffer, &size);
-    Check(in != nullptr && work != nullptr, "streams open");
-    const CorrectionResult result = CorrectSaveStream(in, work, pieceSize);
-    std::fclose(in);
-    std::fclose(work);
-    out.assign(buffer, size);
-    std::free(buffer);
-    return result;
+    savebytes::Corrected corrected = savebytes::Correct(save, pieceSize);
+    out = std::move(corrected.bytes);
+    return corrected.result;
 }
 
 }  // namespace

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/say.h"
-#include "console/texts.h"
+#include "formatted.h"
+#include "texts/texts.h"
 #include "installation_layout.h"
 #include "platform/cp932.h"
 #include "program_runner.h"
@@ -37,7 +37,7 @@
 namespace {
 
 using namespace runner;
-using Files = std::map<std::string, std::string>;
+using testfiles::Files;
 
 const testing::Environment* const kWine = testing::AddGlobalTestEnvironment(new WineEnvironment);
 
@@ -128,10 +128,6 @@ struct DialogueCase {
     Outcome outcome;
 };
 
-void WriteFiles(const fs::path& dir, const Files& files) {
-    for (const auto& [name, bytes] : files) testfiles::WriteFile(dir / name, bytes);
-}
-
 std::string Ended(const std::string& said) {
     return Said(texts::kBanner) + said + Said(texts::kPressAnyKey) + Said(texts::kLineEnd);
 }
@@ -180,7 +176,7 @@ TEST(Program, RunsTheDialogue) {
         if (situation.nativeOnly && UnderWine()) continue;
         SCOPED_TRACE(row.name);
         Installation installation;
-        WriteFiles(installation.dir(), kInstalled);
+        testfiles::WriteFiles(installation.dir(), kInstalled);
         installation.Register(situation.registered != Registered::NotInstalled,
                               situation.registered == Registered::FolderGone ? "\\Gone" : "");
         RunOptions options;
@@ -388,6 +384,21 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
                                    ProblemSaid(texts::kCannotDelete, dir, "S01.DAT"));
          },
          heldHistoryAfter, {}},
+        // A removal under Wine renames an empty file of the program's own over the name first;
+        // a run stopped between its two steps leaves it beside the files.
+        {"a temporary file a stopped removal left is taken away; another .tmp stays", true,
+         "Orvane", "C.UTF-8", true,
+         [](const fs::path& dir) {
+             testfiles::WriteFiles(dir, {{"orv1A2B.tmp", ""}, {"other.tmp", "the player's"}});
+             return std::shared_ptr<void>();
+         },
+         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); },
+         [] {
+             Files after = kCorrected;
+             after["other.tmp"] = "the player's";
+             return after;
+         }(),
+         {}},
         {"UAC off by policy: a twin with the game's files is none of theirs, the run is normal",
          true, "Orvane", "C.UTF-8", true,
          [](const fs::path& dir) { return TwinUnderPolicy(dir, "EnableLUA"); },
@@ -413,7 +424,7 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
          true, "Orvane", "C.UTF-8", false,
          [](const fs::path& dir) {
              fs::create_directories(TwinOf(dir));
-             WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}, {"a0.dat", "read"}});
+             testfiles::WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}, {"a0.dat", "read"}});
              return std::shared_ptr<void>();
          },
          [](const fs::path& dir) {
@@ -433,7 +444,7 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         const fs::path dir = parent.path() / fs::u8path(row.folder);
         fs::create_directories(dir);
         Installation installation(dir);
-        WriteFiles(dir, kInstalled);
+        testfiles::WriteFiles(dir, kInstalled);
         installation.Register(true);
         const std::shared_ptr<void> alive = row.prepare(dir);
         RunOptions options;
@@ -475,12 +486,12 @@ TEST(Program, FindsTheVirtualStoreTwinOfAFolderRecordedByItsShortName) {
     const fs::path dir = parent.path() / "Orvane Selvanna";
     fs::create_directories(dir);
     Installation installation(dir);
-    WriteFiles(dir, kInstalled);
+    testfiles::WriteFiles(dir, kInstalled);
     const std::string shortPath = ShortPathOf(dir);
     ASSERT_NE(shortPath.find('~'), std::string::npos) << "no short name: " << shortPath;
     installation.RegisterValue(shortPath);
     fs::create_directories(TwinOf(dir));
-    WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}});
+    testfiles::WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}});
     RunOptions options;
     options.script = {{Said(texts::kPressAnyKey), {"k"}}};
     const Finished run = RunProgram(options);
@@ -504,7 +515,7 @@ TEST(Program, FindsAGameRecordedWithAnExpandableValue) {
     const fs::path dir = parent.path() / "Orvane";
     fs::create_directories(dir);
     Installation installation(dir);
-    WriteFiles(dir, kInstalled);
+    testfiles::WriteFiles(dir, kInstalled);
     installation.RegisterValue("%ORVANE_GAMES%\\Orvane", true);
     RunOptions options;
     options.environment = {"ORVANE_GAMES=" + layout::WindowsPath(fs::canonical(parent.path()))};
@@ -513,6 +524,39 @@ TEST(Program, FindsAGameRecordedWithAnExpandableValue) {
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.output, Ended(Confirmed({0, 3}).said)) << Describe(run);
     EXPECT_EQ(testfiles::DirectoryContents(dir), kCorrected);
+}
+
+// A registered value that is no full path would name a folder relative to wherever the tool was
+// started. Started in a folder that holds saves, history files and a folder "Orvane" with the
+// same: not installed, and nothing anywhere touched.
+TEST(Program, TakesNoFolderFromAValueThatIsNoFullPath) {
+    ORVANE_REQUIRE_PROGRAM();
+    testfiles::ScopedTempDir started;
+    const fs::path game = started.path() / "Orvane";
+    fs::create_directories(game);
+    testfiles::WriteFiles(started.path(), kInstalled);
+    testfiles::WriteFiles(game, kInstalled);
+    // The folder's path without its drive, "\tmp\...": rooted on whatever drive is current.
+    const std::string rooted = layout::WindowsPath(fs::canonical(game)).substr(2);
+    const fs::path before = fs::current_path();
+    fs::current_path(started.path());
+    for (const std::string& value : {std::string("."), std::string("Orvane"),
+                                     std::string(".\\Orvane"), std::string("Z:Orvane"), rooted,
+                                     std::string("\\\\?\\Z:") + rooted}) {
+        SCOPED_TRACE(value);
+        Installation installation(game);
+        installation.RegisterValue(value);
+        RunOptions options;
+        options.script = {{Said(texts::kPressAnyKey), {"k"}}};
+        const Finished run = RunProgram(options);
+        ASSERT_TRUE(run.finished) << Describe(run);
+        EXPECT_EQ(run.output, Ended(ToldNotInstalled().said)) << Describe(run);
+        Files startedAfter = kInstalled;
+        startedAfter["Orvane"] = "<dir>";
+        EXPECT_EQ(testfiles::DirectoryContents(started.path()), startedAfter);
+        EXPECT_EQ(testfiles::DirectoryContents(game), kInstalled);
+    }
+    fs::current_path(before);
 }
 
 // On a terminal the texts must be readable: UTF-8 where the locale is UTF-8 (natively, and

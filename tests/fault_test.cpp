@@ -22,13 +22,14 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "console/say.h"
-#include "console/texts.h"
-#include "correction/save_stream.h"
+#include "formatted.h"
+#include "texts/texts.h"
+#include "corrected_save.h"
 #include "installation_layout.h"
 #include "program_runner.h"
 #include "save_fixtures.h"
@@ -46,14 +47,9 @@ struct SlotFixture {
 };
 
 std::string CorrectedBytes(const std::string& save) {
-    testfiles::ScopedTempDir dir;
-    testfiles::WriteFile(dir / "in", save);
-    std::FILE* in = std::fopen((dir / "in").c_str(), "rb");
-    std::FILE* out = std::fopen((dir / "out").c_str(), "wb");
-    EXPECT_EQ(CorrectSaveStream(in, out), CorrectionResult::Corrected);
-    std::fclose(in);
-    std::fclose(out);
-    return testfiles::ReadFile(dir / "out");
+    const savebytes::Corrected corrected = savebytes::Correct(save);
+    EXPECT_EQ(corrected.result, CorrectionResult::Corrected);
+    return corrected.bytes;
 }
 
 // Slot 0 is small; slot 1 takes several writes to copy, so a fault can strike in its middle.
@@ -320,9 +316,11 @@ int CountCalls(const std::string& call, const std::string& pathOf) {
     installation.Register(true);
     testfiles::ScopedTempDir scratch;
     const std::string trace = scratch / "trace";
-    RunTool({"strace", "-f", "-qq", "-o", trace, "-P",
-                              SlotPath(installation.dir(), 1, pathOf.c_str()), "-e",
-                              "trace=" + call});
+    std::vector<std::string> command = {"strace", "-f", "-qq", "-o", trace, "-e", "trace=" + call};
+    for (const std::string& path : TracePaths({SlotPath(installation.dir(), 1, pathOf.c_str())})) {
+        command.push_back(path);
+    }
+    RunTool(command);
     const std::string traced = testfiles::ReadFile(trace);
     int count = 0;
     for (std::size_t at = traced.find(call + "("); at != std::string::npos;
@@ -350,102 +348,6 @@ protected:
                                             << Describe(run);
     }
 };
-
-enum class SlotOutcome { Corrected, AsItWas };
-
-struct FaultCase {
-    const char* name;
-    // The command line put before the program, given the installation directory.
-    std::function<std::vector<std::string>(const fs::path&)> wrapper;
-    SlotOutcome slot1;
-    const char* message;  // what the player is told about slot 1, %s its file; or nullptr
-    const char* messageFile;
-};
-
-// The native program's failures, each with the outcome it must have for slot 1 exactly; the
-// Windows build meets the same failures in EveryFailureIsToldAndCostsNoSave.
-TEST_F(Faults, InjectedFailuresNeverCostASave) {
-    if (UnderWine()) return;
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
-    const int writes = CountCalls("write", "tmp");
-    ASSERT_GE(writes, 3) << "slot 1 must take several writes for a fault in its middle";
-    const auto inject = [](const char* file, const std::string& fault) {
-        return [=](const fs::path& dir) {
-            return Strace({"-P", SlotPath(dir, 1, file), "-e", "inject=" + fault});
-        };
-    };
-    const auto limitFileSize = [](bool ignoreSignal) {
-        return [=](const fs::path&) {
-            return std::vector<std::string>{
-                "bash", "-c",
-                std::string("ulimit -f 100; ") + (ignoreSignal ? "trap '' XFSZ; " : "") +
-                    "exec \"$@\"",
-                "bash"};
-        };
-    };
-    const FaultCase cases[] = {
-        {"disk full at the first write", inject("tmp", "write:error=ENOSPC:when=1"),
-         SlotOutcome::AsItWas, texts::kCannotWrite, "tmp"},
-        {"disk full at a middle write",
-         inject("tmp", "write:error=ENOSPC:when=" + std::to_string(writes / 2 + 1)),
-         SlotOutcome::AsItWas, texts::kCannotWrite, "tmp"},
-        {"disk full at the last write",
-         inject("tmp", "write:error=ENOSPC:when=" + std::to_string(writes)),
-         SlotOutcome::AsItWas, texts::kCannotWrite, "tmp"},
-        {"the flush to disk fails", inject("tmp", "fsync:error=EIO"), SlotOutcome::AsItWas,
-         texts::kCannotWrite, "tmp"},
-        {"the close fails", inject("tmp", "close:error=EIO"), SlotOutcome::AsItWas,
-         texts::kCannotWrite, "tmp"},
-        {"reading the save fails", inject("sav", "read:error=EIO"), SlotOutcome::AsItWas,
-         texts::kCannotRead, "sav"},
-        {"the save cannot be opened", inject("sav", "openat:error=EACCES"), SlotOutcome::AsItWas,
-         texts::kCannotRead, "sav"},
-        {"no hard links: the backup is a copy",
-         [](const fs::path&) { return Strace({"-e", "inject=link:error=EPERM"}); },
-         SlotOutcome::Corrected, nullptr, nullptr},
-        {"the final rename fails",
-         [](const fs::path&) { return Strace({"-e", "inject=rename:error=EACCES:when=2"}); },
-         SlotOutcome::AsItWas, texts::kCannotReplace, "sav"},
-        {"file-size limit, its signal ignored", limitFileSize(true), SlotOutcome::AsItWas,
-         texts::kCannotWrite, "tmp"},
-        {"file-size limit, its signal kills mid-copy", limitFileSize(false), SlotOutcome::AsItWas,
-         nullptr, nullptr},
-    };
-    for (const FaultCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        Installation installation;
-        const fs::path& dir = installation.dir();
-        Populate(dir);
-        installation.Register(true);
-        const Finished run = RunTool(row.wrapper(dir));
-        ExpectSavesSafe(dir);
-        const SlotFixture& slot1 = Slots()[1];
-        const std::string save1 = testfiles::ReadFile(SlotPath(dir, 1, "sav"));
-        EXPECT_TRUE(save1 == (row.slot1 == SlotOutcome::Corrected ? slot1.corrected
-                                                                  : slot1.original));
-        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, 0, "sav")) == Slots()[0].corrected)
-            << "slot 0 comes before the fault and is corrected";
-        if (row.message != nullptr) {
-            EXPECT_TRUE(CompletedNormally(run));
-            EXPECT_NE(run.output.find(Said(FormatText(row.message,
-                                                      SlotPath(dir, 1, row.messageFile).c_str())
-                                               .c_str())),
-                      std::string::npos)
-                << run.output;
-            EXPECT_FALSE(Exists(SlotPath(dir, 1, "tmp"))) << "a failed copy is left behind";
-            // A backup name still linked to a save that stays in use would be no backup.
-            EXPECT_FALSE(Exists(SlotPath(dir, 1, "old"))) << "a backup of a save left as it was";
-        }
-        if (row.slot1 == SlotOutcome::Corrected) {
-            struct stat save, backup;
-            ASSERT_EQ(stat(SlotPath(dir, 1, "sav").c_str(), &save), 0);
-            ASSERT_EQ(stat(SlotPath(dir, 1, "old").c_str(), &backup), 0);
-            EXPECT_NE(save.st_ino, backup.st_ino);
-            EXPECT_EQ(testfiles::ReadFile(SlotPath(dir, 1, "old")), slot1.original);
-        }
-        ExpectNormalRerun(installation);
-    }
-}
 
 // The program under test, as the figures name it.
 std::string ProgramName() {
@@ -525,50 +427,100 @@ TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
     EXPECT_GT(killPoints, 20);
 }
 
+enum class SlotOutcome { Corrected, AsItWas };
+
+// What a failure must come to on one build.
+struct FailureOutcome {
+    SlotOutcome slot0;
+    SlotOutcome slot1;
+    // The text that names the struck file, and that file in the game folder; nullptr: the player
+    // is told of no problem (the fault was overcome, or it killed the program: see `killed`).
+    const char* told;
+    const char* named;
+    bool killed = false;  // the fault ends the program; the next run must make everything right
+};
+
+// How a failure is put to the program: strace's inject= at the side's calls that touch the
+// files named, or a wrapper of the program's own (a file-size limit).
 struct FailureCase {
     const char* name;
     Side side;
     const char* calls;               // strace's names of the calls that fail
     std::string fault;               // how, as strace's inject= says it
-    std::vector<std::string> files;  // the names in the game folder it strikes
-    bool toldNatively;               // whether the player is told of a problem: the fault
-    bool toldUnderWine;              // struck, and was not overcome
+    std::vector<std::string> files;  // the names in the game folder it strikes; none: any
+    FailureOutcome natively;
+    std::optional<FailureOutcome> underWine;  // none: the row does not run under Wine
+    std::vector<std::string> wrapper = {};    // before the program instead of strace
 };
 
-// Failures the program meets, put to whichever process makes the call; each must be told, and
-// cost no save. Under Wine the access denied of a link stands for a volume without hard links
-// (Wine says so for FAT), and a refused open, rename or delete for Windows refusing a file
-// held by another program.
+std::vector<std::string> FileSizeLimit(bool ignoreSignal) {
+    return {"bash", "-c",
+            std::string("ulimit -f 100; ") + (ignoreSignal ? "trap '' XFSZ; " : "") +
+                "exec \"$@\"",
+            "bash"};
+}
+
+// Failures the program meets, put to whichever process makes the call: each must cost no save,
+// end as its row says on each build, and be told in the text its row names. Under Wine the
+// access denied of a link stands for a volume without hard links (Wine says so for FAT), and a
+// refused open, rename or delete for Windows refusing a file held by another program.
 TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
     if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    const int writes = CountCalls("write", "tmp");
+    ASSERT_GE(writes, 3) << "slot 1 must take several writes for a fault in its middle";
+    const auto when = [](int n) { return ":when=" + std::to_string(n); };
+    const SlotOutcome corrected = SlotOutcome::Corrected;
+    const SlotOutcome asItWas = SlotOutcome::AsItWas;
+    const FailureOutcome notWritten = {corrected, asItWas, texts::kCannotWrite, "scr001.tmp"};
+    const FailureOutcome notRead = {corrected, asItWas, texts::kCannotRead, "scr001.sav"};
+    const FailureOutcome notReplaced = {corrected, asItWas, texts::kCannotReplace, "scr001.sav"};
+    const FailureOutcome copiedBackup = {corrected, corrected, nullptr, nullptr};
     const FailureCase cases[] = {
-        {"disk full at the first write", Side::Program, "write,pwrite64", "error=ENOSPC:when=1",
-         {"scr001.tmp"}, true, true},
-        {"disk full at a later write", Side::Program, "write,pwrite64", "error=ENOSPC:when=3",
-         {"scr001.tmp"}, true, true},
+        {"disk full at the first write", Side::Program, "write,pwrite64", "error=ENOSPC" + when(1),
+         {"scr001.tmp"}, notWritten, notWritten},
+        {"disk full at a middle write", Side::Program, "write,pwrite64",
+         "error=ENOSPC" + when(writes / 2 + 1), {"scr001.tmp"}, notWritten, notWritten},
+        {"disk full at the last write", Side::Program, "write,pwrite64",
+         "error=ENOSPC" + when(writes), {"scr001.tmp"}, notWritten, notWritten},
         {"the work file's flush fails", Side::Program, "fsync,fdatasync", "error=EIO",
-         {"scr001.tmp"}, true, true},
-        {"reading the save fails", Side::Program, "read,pread64", "error=EIO:when=2",
-         {"scr001.sav"}, true, true},
+         {"scr001.tmp"}, notWritten, notWritten},
+        // Wine's CloseHandle tells nothing of the file system's close.
+        {"the work file's close fails", Side::Program, "close", "error=EIO", {"scr001.tmp"},
+         notWritten, std::nullopt},
+        {"reading the save fails", Side::Program, "read,pread64", "error=EIO" + when(2),
+         {"scr001.sav"}, notRead, notRead},
         {"the save cannot be opened", FileSystemSide(), "openat,open", "error=EACCES",
-         {"scr001.sav"}, true, true},
+         {"scr001.sav"}, notRead, notRead},
         {"the work file cannot be created", FileSystemSide(), "openat,open", "error=EACCES",
-         {"scr001.tmp"}, true, true},
+         {"scr001.tmp"}, {corrected, asItWas, texts::kCannotCreate, "scr001.tmp"},
+         FailureOutcome{corrected, asItWas, texts::kCannotCreate, "scr001.tmp"}},
+        // strace's -P matches a rename or a link by its first name only.
+        {"no hard links: the backup is a copy", FileSystemSide(), "link,linkat", "error=EPERM",
+         {"scr001.sav"}, copiedBackup, copiedBackup},
         // Windows takes a refused hard link for a volume without them, and copies the backup.
         {"the backup cannot be linked", FileSystemSide(), "link,linkat", "error=EACCES",
-         {"scr001.sav", "scr001.old"}, true, false},
-        // strace's -P matches a rename or a link by its first name only.
+         {"scr001.sav"}, notReplaced, copiedBackup},
         {"the save cannot be replaced", FileSystemSide(), "rename,renameat,renameat2",
-         "error=EACCES", {"scr001.tmp"}, true, true},
+         "error=EACCES", {"scr001.tmp"}, notReplaced, notReplaced},
         {"a history file cannot be deleted", FileSystemSide(), "unlink,unlinkat", "error=EACCES",
-         {"a0.dat"}, true, true},
+         {"a0.dat"}, {corrected, corrected, texts::kCannotDelete, "a0.dat"},
+         FailureOutcome{corrected, corrected, texts::kCannotDelete, "a0.dat"}},
         // Under Wine a removal renames too (a0.dat's, from a temporary name no filter can know).
         {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
-         true, true},
+         {asItWas, asItWas, texts::kCannotReplace, "scr001.sav"},
+         FailureOutcome{asItWas, asItWas, texts::kCannotReplace, "scr001.sav"}},
+        {"file-size limit, its signal ignored", Side::Program, "", "", {}, notWritten,
+         std::nullopt, FileSizeLimit(true)},
+        {"file-size limit, its signal kills mid-copy", Side::Program, "", "", {},
+         {corrected, asItWas, nullptr, nullptr, true}, std::nullopt, FileSizeLimit(false)},
     };
     int violations = 0;
+    int put = 0;
     for (const FailureCase& row : cases) {
+        if (UnderWine() && !row.underWine) continue;
+        const FailureOutcome& expected = UnderWine() ? *row.underWine : row.natively;
         const int failuresBefore = FailuresSoFar();
+        ++put;
         SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
         Installation installation;
         const fs::path& dir = installation.dir();
@@ -576,15 +528,43 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
         installation.Register(true);
         std::vector<fs::path> struck;
         for (const std::string& name : row.files) struck.push_back(dir / name);
-        const Finished run = RunFaulted(row.side, struck, row.calls, row.fault);
+        const Finished run = row.wrapper.empty()
+                                 ? RunFaulted(row.side, struck, row.calls, row.fault)
+                                 : RunTool(row.wrapper);
         ExpectSavesSafe(dir);
-        EXPECT_EQ(ExpectEveryProblemTold(dir, run), UnderWine() ? row.toldUnderWine : row.toldNatively)
-            << "whether a problem was told:\n" << run.output;
+        for (const int slot : {0, 1}) {
+            const SlotOutcome outcome = slot == 0 ? expected.slot0 : expected.slot1;
+            const SlotFixture& fixture = Slots()[slot];
+            EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot, "sav")) ==
+                        (outcome == corrected ? fixture.corrected : fixture.original))
+                << "slot " << slot << " is not " << (outcome == corrected ? "corrected" : "as it was");
+        }
+        if (!expected.killed) {
+            EXPECT_EQ(ExpectEveryProblemTold(dir, run), expected.told != nullptr)
+                << "whether a problem was told:\n" << run.output;
+        }
+        if (expected.told != nullptr) {
+            EXPECT_NE(run.output.find(Said(FormatText(expected.told,
+                                                      PathSaid(dir, expected.named).c_str()))),
+                      std::string::npos)
+                << run.output;
+            EXPECT_FALSE(Exists(SlotPath(dir, 1, "tmp"))) << "a failed copy is left behind";
+        }
+        if (expected.slot1 == asItWas && !expected.killed) {
+            // A backup name still linked to a save that stays in use would be no backup.
+            EXPECT_FALSE(Exists(SlotPath(dir, 1, "old"))) << "a backup of a save left as it was";
+        } else if (expected.slot1 == corrected) {
+            struct stat save, backup;
+            ASSERT_EQ(stat(SlotPath(dir, 1, "sav").c_str(), &save), 0);
+            ASSERT_EQ(stat(SlotPath(dir, 1, "old").c_str(), &backup), 0);
+            EXPECT_NE(save.st_ino, backup.st_ino);
+            EXPECT_EQ(testfiles::ReadFile(SlotPath(dir, 1, "old")), Slots()[1].original);
+        }
         ExpectNormalRerun(installation);
         if (FailuresSoFar() != failuresBefore) ++violations;
     }
-    std::printf("faults put to %s: %zu injected failures, %d with a violation\n",
-                ProgramName().c_str(), std::size(cases), violations);
+    std::printf("faults put to %s: %d injected failures, %d with a violation\n",
+                ProgramName().c_str(), put, violations);
 }
 
 struct FlushCase {

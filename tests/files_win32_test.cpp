@@ -10,19 +10,19 @@
 
 namespace {
 
-TEST(RemoveLeftovers, RemovesTheProgramsOwnTemporaryFilesOnly) {
+// Under Wine, where removals make them, the first removal in a folder tidies it.
+TEST(RemoveFile, FirstTakesAwayTheProgramsOwnTemporaryFilesOnly) {
     testfiles::ScopedTempDir dir;
     for (const char* name : {"orv1A2B.tmp", "orvf.TMP", "orvane.tmp", "orv12345.tmp", "orv1.dat",
                              "a0.dat", "scr000.tmp"}) {
         testfiles::WriteFile(dir.path() / name, name);
     }
-    RemoveLeftovers(dir.path().string() + kPathSeparator);
+    EXPECT_TRUE(RemoveFile(dir.path().string() + kPathSeparator + "scr000.tmp"));
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
               (std::map<std::string, std::string>{{"orvane.tmp", "orvane.tmp"},
                                                   {"orv12345.tmp", "orv12345.tmp"},
                                                   {"orv1.dat", "orv1.dat"},
-                                                  {"a0.dat", "a0.dat"},
-                                                  {"scr000.tmp", "scr000.tmp"}}));
+                                                  {"a0.dat", "a0.dat"}}));
 }
 
 }  // namespace

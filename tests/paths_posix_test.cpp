@@ -36,6 +36,13 @@ TEST(LookUpInstallDir, FindsTheDirectoryThroughWinesDrives) {
         {"a missing component is kept as written", "C:\\Games\\Missing",
          "%p/drive_c/Games/Missing", false},
         {"a drive Wine does not have", "Q:\\Games", "%p/dosdevices/q:/Games", false},
+        {".. stops at the drive's root", "C:\\..\\..\\Games\\..\\..\\Games", "%p/drive_c/Games", true},
+        {"a UNC path is found in dosdevices/unc", "\\\\Server\\Share\\orvane",
+         "%p/dosdevices/unc/server/share/Orvane", true},
+        {".. stops at the share", "\\\\server\\share\\..\\..\\Orvane",
+         "%p/dosdevices/unc/server/share/Orvane", true},
+        {"a UNC path of a share Wine does not have", "\\\\server\\other\\Orvane",
+         "%p/dosdevices/unc/server/other/Orvane", false},
     };
     for (const PathCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -44,6 +51,7 @@ TEST(LookUpInstallDir, FindsTheDirectoryThroughWinesDrives) {
         testfiles::fs::create_directories(prefix + "/dosdevices");
         testfiles::fs::create_directories(prefix + "/drive_c/Program Files/Quilmo/Orvane");
         testfiles::fs::create_directories(prefix + "/drive_c/Games");
+        testfiles::fs::create_directories(prefix + "/dosdevices/unc/server/share/Orvane");
         ASSERT_EQ(symlink("../drive_c", (prefix + "/dosdevices/c:").c_str()), 0);
         ASSERT_EQ(symlink("/", (prefix + "/dosdevices/z:").c_str()), 0);
         testfiles::ScopedTempDir game;
@@ -56,7 +64,8 @@ TEST(LookUpInstallDir, FindsTheDirectoryThroughWinesDrives) {
         const std::string value = Fill(Fill(row.value, "%g", windowsGame), "%G", upperGame);
         registry.SetString("InstallDir", value);
         const std::string realPrefix = testfiles::fs::canonical(prefix).string();
-        const std::string expected = Fill(Fill(row.expected, "%g", gamePath), "%p", realPrefix);
+        const std::string expected = Fill(Fill(row.expected, "%g", gamePath), "%p",
+                                          row.value[0] == '\\' ? prefix : realPrefix);
         EXPECT_EQ(NativeInstallPath(value), expected);
         // The lookup adds the separator, and gives nothing for a folder that is not there.
         EXPECT_EQ(LookUpInstallDir(), row.exists ? expected + "/" : "");

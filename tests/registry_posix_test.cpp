@@ -15,6 +15,7 @@ struct HiveCase {
     RegistryStatus status;
     bool isText;
     std::string bytes;
+    bool expandable = false;
 };
 
 std::string Hive(const std::string& key, const std::string& values) {
@@ -44,7 +45,10 @@ TEST(QueryRegistryValue, ReadsWinesHive) {
          RegistryStatus::KeyNotOpened, false, ""},
         {"hex(2) holds UTF-16 text",
          Hive("Software\\\\Quilmo\\\\Orvane", "\"InstallDir\"=hex(2):43,00,3a,00,b2,30,00,00\n"),
-         RegistryStatus::ValueRead, true, "C:\xe3\x82\xb2"},
+         RegistryStatus::ValueRead, true, "C:\xe3\x82\xb2", true},
+        {"str(2) is an expandable string",
+         Hive("Software\\\\Quilmo\\\\Orvane", "\"InstallDir\"=str(2):\"%GAMES%\\\\x\"\n"),
+         RegistryStatus::ValueRead, true, "%GAMES%\\x", true},
         {"hex lines continue after a backslash",
          Hive("Software\\\\Quilmo\\\\Orvane", "\"InstallDir\"=hex:41,42,\\\n  43,00\n"),
          RegistryStatus::ValueRead, false, std::string("ABC") + '\0'},
@@ -67,6 +71,7 @@ TEST(QueryRegistryValue, ReadsWinesHive) {
         EXPECT_EQ(value.status, row.status);
         EXPECT_EQ(value.isText, row.isText);
         EXPECT_EQ(value.bytes, row.bytes);
+        EXPECT_EQ(value.expandable, row.expandable);
     }
 }
 

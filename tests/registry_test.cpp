@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/install_dir.h"
+#include "platform/paths.h"
 #include "registry_fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -104,6 +106,70 @@ TEST(LookUpInstallDir, LeavesItEmptyWhenTheGameIsNotInstalled) {
         row.prepare(registry);
         EXPECT_EQ(LookUpInstallDir(), row.expected);
     }
+}
+
+// The Windows path of a folder this program can see: natively through drive Z:, as Wine has it.
+std::string WindowsPathOf(const testfiles::fs::path& folder) {
+    std::string path = testfiles::fs::canonical(folder).string();
+    if (kPathSeparator[0] == '\\') return path;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return "Z:" + path;
+}
+
+struct FullPathCase {
+    const char* name;
+    // %f stands for the game folder's full path (C:\...\Game), %d for its drive (C:), %r for
+    // the path without its drive (\...\Game).
+    std::string value;
+    bool installed;
+};
+
+std::string Filled(std::string text, const std::string& full) {
+    const std::pair<std::string, std::string> fills[] = {
+        {"%f", full}, {"%d", full.substr(0, 2)}, {"%r", full.substr(2)}};
+    for (const auto& [mark, with] : fills) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+            text.replace(at, mark.size(), with);
+        }
+    }
+    return text;
+}
+
+// Started in a folder that holds a folder "Game": a value that is not a full path would name it,
+// or the starting folder itself.
+TEST(LookUpInstallDir, TakesOnlyAFullPath) {
+    const FullPathCase cases[] = {
+        {".", ".", false},
+        {"a bare name", "Game", false},
+        {".\\name", ".\\Game", false},
+        {"a drive without its root", "%dGame", false},
+        {"a root without a drive", "%r", false},
+        {"a root without a drive, forward slashes", "/Game/../%r", false},
+        {"a device path", "\\\\?\\%f", false},
+        {"a UNC path without its share", "\\\\server", false},
+        {"a drive's root", "%d\\", true},
+        {"a full path", "%f", true},
+        {"a full path that ends in a separator", "%f\\", true},
+        {"a full path with forward slashes, as Windows also takes them", "%d/%r/../Game", true},
+    };
+    testfiles::ScopedTempDir started;
+    testfiles::fs::create_directory(started.path() / "Game");
+    const std::string full = WindowsPathOf(started.path() / "Game");
+    const testfiles::fs::path before = testfiles::fs::current_path();
+    testfiles::fs::current_path(started.path());
+    for (const FullPathCase& row : cases) {
+        const std::string value = Filled(row.value, full);
+        SCOPED_TRACE(std::string(row.name) + ": " + value);
+        RegistryFixture registry("Software\\Quilmo\\Orvane");
+        if (!registry.prefix().empty()) {  // natively: drive Z: is the root, as in Wine
+            testfiles::fs::create_directories(registry.prefix() + "/dosdevices");
+            testfiles::fs::create_directory_symlink("/", registry.prefix() + "/dosdevices/z:");
+        }
+        registry.SetString("InstallDir", value);
+        EXPECT_EQ(IsFullWindowsPath(value), row.installed);
+        EXPECT_EQ(LookUpInstallDir().empty(), !row.installed);
+    }
+    testfiles::fs::current_path(before);
 }
 
 }  // namespace

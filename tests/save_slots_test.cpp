@@ -14,25 +14,14 @@
 namespace {
 
 using savefixtures::MakeSave;
-using Files = std::map<std::string, std::string>;
+using testfiles::Files;
 
-const std::string kDirectory = "<dir>";  // in a Files map: a directory (holding one file)
+const std::string& kDirectory = wholefile::kFolder;
 
 const std::string kOriginal = MakeSave("$scriptFilename\tch01\n$lastScriptPointer\t812\n$f\t1\n");
 const std::string kCorrected = MakeSave("$scriptFilename\tch01\n$lastScriptPointer\t4\n");
 const std::string kOther = MakeSave("_a\nplain\n$lastScriptPointer\t5\r\n");
 const std::string kOtherCorrected = MakeSave("plain\n$lastScriptPointer\t4\n");
-
-void Populate(const testfiles::ScopedTempDir& dir, const Files& files) {
-    for (const auto& [name, bytes] : files) {
-        if (bytes == kDirectory) {
-            testfiles::fs::create_directory(dir.path() / name);
-            testfiles::WriteFile(dir.path() / name / "inside", "x");
-        } else {
-            testfiles::WriteFile(dir.path() / name, bytes);
-        }
-    }
-}
 
 using Said = std::vector<std::string>;
 
@@ -107,7 +96,7 @@ TEST(CorrectSaveSlots, CorrectsEverySlotAndKeepsBackups) {
     for (const SlotCase& row : cases) {
         SCOPED_TRACE(row.name);
         testfiles::ScopedTempDir dir;
-        Populate(dir, row.before);
+        testfiles::WriteFiles(dir.path(), row.before);
         EXPECT_EQ(RunCorrection(dir), WithInstallDir(row.said, dir.path().string() + kPathSeparator));
         EXPECT_EQ(testfiles::DirectoryContents(dir.path()), row.after);
     }
@@ -115,7 +104,7 @@ TEST(CorrectSaveSlots, CorrectsEverySlotAndKeepsBackups) {
 
 TEST(CorrectSaveSlots, SecondRunKeepsTheOnceCorrectedSaveAsBackup) {
     testfiles::ScopedTempDir dir;
-    Populate(dir, {{"scr012.sav", kOriginal}});
+    testfiles::WriteFiles(dir.path(), {{"scr012.sav", kOriginal}});
     RunCorrection(dir);
     EXPECT_EQ(RunCorrection(dir), Said{Slot(12)});
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "corrected_save.h"
 #include "save_fixtures.h"
 #include "test_files.h"
 
@@ -13,22 +14,7 @@ namespace {
 using savefixtures::MakeSave;
 using std::string;
 
-struct Corrected {
-    CorrectionResult result;
-    string bytes;
-};
-
-Corrected Correct(const testfiles::ScopedTempDir& dir, const string& save,
-                  std::size_t pieceSize = kSavePieceSize) {
-    testfiles::WriteFile(dir / "in.sav", save);
-    std::FILE* in = std::fopen((dir / "in.sav").c_str(), "rb");
-    std::FILE* out = std::fopen((dir / "out.tmp").c_str(), "wb");
-    EXPECT_TRUE(in != nullptr && out != nullptr);
-    const CorrectionResult result = CorrectSaveStream(in, out, pieceSize);
-    std::fclose(in);
-    std::fclose(out);
-    return {result, testfiles::ReadFile(dir.path() / "out.tmp")};
-}
+using savebytes::Corrected;
 
 // A state text of plain filler and then `line`, which starts at the save's byte `offset`, so
 // that it can be put across the filter's reads.
@@ -128,18 +114,17 @@ TEST(CorrectSaveStream, FiltersStateLines) {
          LineEndingAt(2 * piece, "$flag" + longer + "\n_drop\nkeep\n"),
          LineAt(2 * piece - (piece + 6), "keep\n")},
     };
-    testfiles::ScopedTempDir dir;
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const Corrected once = Correct(dir, MakeSave(row.state));
+        const Corrected once = savebytes::Correct(MakeSave(row.state));
         EXPECT_EQ(once.result, CorrectionResult::Corrected);
         EXPECT_TRUE(once.bytes == MakeSave(row.expected));
         // The game's saves can be corrected again: a second pass changes nothing.
-        const Corrected twice = Correct(dir, once.bytes);
+        const Corrected twice = savebytes::Correct(once.bytes);
         EXPECT_TRUE(twice.bytes == once.bytes);
         for (const std::size_t pieceSize : kPieceSizes) {
             SCOPED_TRACE("read in pieces of " + std::to_string(pieceSize));
-            const Corrected inPieces = Correct(dir, MakeSave(row.state), pieceSize);
+            const Corrected inPieces = savebytes::Correct(MakeSave(row.state), pieceSize);
             EXPECT_EQ(inPieces.result, CorrectionResult::Corrected);
             EXPECT_TRUE(inPieces.bytes == once.bytes);
         }
@@ -163,10 +148,9 @@ TEST(CorrectSaveStream, TellsDamagedSavesApart) {
         {"fixed block and no state text", header + block, CorrectionResult::Corrected},
         {"a lone zero byte header", string(1, '\0') + block + "x\n", CorrectionResult::Corrected},
     };
-    testfiles::ScopedTempDir dir;
     for (const DamageCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const Corrected corrected = Correct(dir, row.save);
+        const Corrected corrected = savebytes::Correct(row.save);
         EXPECT_EQ(corrected.result, row.expected);
         if (row.expected == CorrectionResult::Corrected) {
             EXPECT_TRUE(corrected.bytes == row.save);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/texts.h"
+#include "texts/texts.h"
 
 namespace {
 

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "installation_layout.h"
 #include "save_generator.h"
+#include "whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,16 +21,9 @@ const char* const kHistoryFiles[] = {"s00.dat", "s01.dat", "r0chapter2.dat"};
 const char* const kOtherFiles[] = {"config.dat", "system.dat", "orvane.exe"};
 
 bool Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const bool written = wholefile::Write(path, bytes);
+    if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return written;
 }
 
 int Setup(const fs::path& prefix, const fs::path& game) {
@@ -83,8 +75,8 @@ int Report(const fs::path& game) {
             continue;
         }
         std::printf("\n%s (the save as it was is kept in %s)\n", save.c_str(), backup.c_str());
-        const std::vector<std::string> before = StateLines(Read(backup));
-        const std::vector<std::string> after = StateLines(Read(save));
+        const std::vector<std::string> before = StateLines(wholefile::Read(backup));
+        const std::vector<std::string> after = StateLines(wholefile::Read(save));
         std::size_t next = 0;
         for (const std::string& line : before) {
             if (next < after.size() && after[next] == line) {

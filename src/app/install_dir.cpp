@@ -39,7 +39,9 @@ void ReadRegistryString(const std::string& subkeyPath, const std::string& valueN
 std::string LookUpInstallDir() {
     std::string registered;
     ReadRegistryString("Software\\Quilmo\\Orvane", "InstallDir", registered);
-    if (registered.empty()) return registered;
+    // An installer records a full path. Any other value would be taken from the folder the tool
+    // was started in, and the files there that look like the game's are someone else's.
+    if (!IsFullWindowsPath(registered)) return std::string();
     const std::string installDir = NativeInstallPath(registered);
     // A value left behind by an uninstalled or moved game names no folder: nothing to correct.
     if (!IsDirectory(installDir)) return std::string();

@@ -14,5 +14,6 @@ void ReadRegistryString(const std::string& subkeyPath, const std::string& valueN
 
 // The installation directory from HKEY_CURRENT_USER\Software\Quilmo\Orvane, value InstallDir,
 // as this platform spells it, followed by one added path separator; empty when the game is not
-// installed: no key, no value, an empty value, or a value that names no folder.
+// installed: no key, no value, an empty value, a value that is no full path (a drive letter with
+// its root, or a UNC path), or a value that names no folder.
 std::string LookUpInstallDir();

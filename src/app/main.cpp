@@ -2,13 +2,12 @@
 // slot to the start of its chapter, keeping each save as it was as a backup.
 #include "app/install_dir.h"
 #include "app/report_to_player.h"
-#include "console/say.h"
-#include "console/texts.h"
+#include "texts/say.h"
+#include "texts/texts.h"
 #include "correction/game_files.h"
 #include "correction/read_history.h"
 #include "correction/save_slots.h"
 #include "platform/console_keys.h"
-#include "platform/files.h"
 #include "platform/virtual_store.h"
 
 namespace {
@@ -55,7 +54,6 @@ int main() {
         if (UserConfirms()) {
             Say(texts::kYes);
             ReportToPlayer report;
-            RemoveLeftovers(installDir);
             Say(texts::kPurgingReadHistory);
             PurgeReadHistory(installDir, report);
             Say(texts::kCorrectingSaves);

@@ -1,7 +1,7 @@
 #include "app/report_to_player.h"
 
-#include "console/say.h"
-#include "console/texts.h"
+#include "texts/say.h"
+#include "texts/texts.h"
 
 void ReportToPlayer::CorrectingSlot(int slot) { Say(texts::kCorrectingSlot, slot); }
 

@@ -3,34 +3,9 @@
 #include "correction/game_files.h"
 #include "correction/save_stream.h"
 #include "platform/files.h"
+#include "platform/work_file.h"
 
 namespace {
-
-// Puts the corrected work file in the save's place, keeping the save as the backup. The save's
-// own name is never without a whole save: the backup is a second name for the save, and the
-// corrected file then takes the save's name in one step.
-void CommitCorrectedSave(const std::string& save, const std::string& work,
-                         const std::string& backup, CorrectionReport& report) {
-    RemoveFile(backup);  // the backup of an earlier run gives way; if it cannot, linking fails
-    bool backupSharesSave = false;
-    switch (LinkFile(save, backup)) {
-        case LinkResult::Linked: backupSharesSave = true; break;
-        case LinkResult::Unsupported:
-            if (CopyFileNoReplace(save, backup)) break;
-            [[fallthrough]];
-        case LinkResult::DestinationExists:
-        case LinkResult::Failed:
-            RemoveFile(work);
-            report.ProblemWith(Problem::CannotReplace, save);
-            return;
-    }
-    if (!MoveIntoPlace(work, save)) {
-        RemoveFile(work);
-        // A second name of a save that stays in use is no backup: the game rewrites it in place.
-        if (backupSharesSave) RemoveFile(backup);
-        report.ProblemWith(Problem::CannotReplace, save);
-    }
-}
 
 void ReportFailedCopy(CorrectionResult result, const std::string& save, const std::string& work,
                       CorrectionReport& report) {
@@ -42,42 +17,49 @@ void ReportFailedCopy(CorrectionResult result, const std::string& save, const st
     }
 }
 
+// The save, open for reading until Close or until it goes. Only ever read: nothing of the
+// player's can be lost by closing it.
+struct OpenSave {
+    std::FILE* stream = nullptr;
+    void Close() {
+        if (stream != nullptr) std::fclose(stream);
+        stream = nullptr;
+    }
+    ~OpenSave() { Close(); }
+};
+
+// The save's own name never holds anything but a whole save: the corrected copy is written to
+// the work file and flushed, the save is kept as the backup, and only then does the copy take
+// the save's name, in one step.
 void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& report) {
     const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
-    const std::string work = SlotFileName(installDir, slot, SlotFile::Work);
-    const std::string backup = SlotFileName(installDir, slot, SlotFile::Backup);
-
-    std::FILE* saveStream = nullptr;
-    switch (OpenForReading(save, saveStream)) {
+    OpenSave opened;
+    switch (OpenForReading(save, opened.stream)) {
         case OpenResult::Missing: return;  // an empty slot
         case OpenResult::Failed: report.ProblemWith(Problem::CannotRead, save); return;
         case OpenResult::Opened: break;
     }
     // Windows refuses to replace a read-only save; better to say so before anything is written.
     if (IsReadOnly(save)) {
-        std::fclose(saveStream);
         report.ProblemWith(Problem::CannotReplace, save);
         return;
     }
-    // A work file left by a run that stopped goes first; the new one is always created afresh,
-    // so that a link of that name can never send the corrected save elsewhere.
-    RemoveFile(work);
-    std::FILE* workStream = CreateNewFile(work);
-    if (workStream == nullptr) {
-        std::fclose(saveStream);
-        report.ProblemWith(Problem::CannotCreate, work);
+    WorkFile work(SlotFileName(installDir, slot, SlotFile::Work));
+    if (work.stream() == nullptr) {
+        report.ProblemWith(Problem::CannotCreate, work.path());
         return;
     }
     report.CorrectingSlot(slot);
-    const CorrectionResult result = CorrectSaveStream(saveStream, workStream);
-    std::fclose(saveStream);  // only read from: nothing of the player's can be lost here
-    const bool workComplete = CloseDurably(workStream);
+    const CorrectionResult result = CorrectSaveStream(opened.stream, work.stream());
+    opened.Close();  // Windows replaces no file that is open without sharing its deletion
+    const bool workComplete = work.CloseDurably();
     if (result != CorrectionResult::Corrected || !workComplete) {
-        RemoveFile(work);
-        ReportFailedCopy(result, save, work, report);
+        ReportFailedCopy(result, save, work.path(), report);
         return;
     }
-    CommitCorrectedSave(save, work, backup, report);
+    if (!work.CommitKeepingBackup(save, SlotFileName(installDir, slot, SlotFile::Backup))) {
+        report.ProblemWith(Problem::CannotReplace, save);
+    }
 }
 
 }  // namespace

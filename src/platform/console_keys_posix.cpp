@@ -9,6 +9,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/utf8.h"
+
 // A terminal sends what a key typed as bytes: a character as itself (UTF-8 beyond ASCII), and a
 // key without a character, or one held with Alt, as an escape sequence. Each is one key press.
 
@@ -91,9 +93,10 @@ private:
 
 // The bytes that follow a UTF-8 character's first byte, which says how many there are.
 void SkipCharacterRest(RawTerminal& terminal, int lead) {
-    const int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    for (int i = 0; i < following; ++i) {
-        if ((terminal.ReadByte(kSequenceWaitMs) & 0xC0) != 0x80) return;
+    const std::size_t following = Utf8Length(static_cast<unsigned char>(lead)) - 1;
+    for (std::size_t i = 0; i < following; ++i) {
+        const int byte = terminal.ReadByte(kSequenceWaitMs);
+        if (byte < 0 || !IsUtf8Continuation(static_cast<unsigned char>(byte))) return;
     }
 }
 

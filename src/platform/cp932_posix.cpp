@@ -2,14 +2,9 @@
 
 #include <iconv.h>
 
-namespace {
+#include "platform/utf8.h"
 
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
+namespace {
 
 // Converts with iconv, putting '?' in place of whatever the other side cannot hold.
 std::string Convert(const char* to, const char* from, const std::string& text, bool fromUtf8) {

@@ -33,12 +33,9 @@ bool CloseDurably(std::FILE* stream);
 // take away the VirtualStore's copy while the file in the real folder shows through again. On
 // Windows and natively a deletion is one step. Under Wine, whose deletions follow links, an
 // empty file of the program's own is renamed over the name first: a run stopped there leaves
-// it under the name, or beside it as a temporary file (see RemoveLeftovers).
+// it under the name, or beside it as a temporary file, which the first removal or creation of
+// the next run in that folder takes away.
 bool RemoveFile(const std::string& path);
-
-// Removes from directory the temporary files of the program's own that a run stopped in the
-// middle of a removal left behind.
-void RemoveLeftovers(const std::string& directory);
 
 enum class LinkResult {
     Linked,             // newName is a second name of existing, recorded on disk

@@ -95,9 +95,6 @@ bool CloseDurably(std::FILE* stream) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
-// unlink takes a name away in one step, leaving nothing behind.
-void RemoveLeftovers(const std::string&) {}
-
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {
     if (link(existing.c_str(), newName.c_str()) == 0) {
         if (FlushDirectoryOf(newName)) return LinkResult::Linked;

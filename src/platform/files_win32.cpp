@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <set>
 #include <vector>
 
 #include "platform/directory_listing.h"
@@ -110,6 +111,19 @@ void RemoveByRenamingOver(const std::wstring& name) {
     }
 }
 
+// Removes from a folder the temporary files of the program's own that a run stopped in the middle
+// of a removal left behind, the first time a run works there. Only Wine's removals make them.
+void RemoveLeftoversOnce(const std::string& path) {
+    if (!NamesMayFollowLinks()) return;
+    static std::set<std::string> tidied;
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string directory = slash == std::string::npos ? ".\\" : path.substr(0, slash + 1);
+    if (!tidied.insert(directory).second) return;
+    for (const DirectoryEntry& entry : ListDirectory(directory)) {
+        if (!entry.isDirectory && IsOwnTemporaryName(entry.name)) RemoveFile(directory + entry.name);
+    }
+}
+
 }  // namespace
 
 // Access denied is a passing refusal only for a file that is neither read-only nor a
@@ -155,6 +169,7 @@ OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
 }
 
 std::FILE* CreateNewFile(const std::string& path) {
+    RemoveLeftoversOnce(path);
     const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -183,6 +198,7 @@ bool CloseDurably(std::FILE* stream) {
 // disk: at no moment is anything but the file under its name. Under Wine the name is renamed
 // over first (see above).
 bool RemoveFile(const std::string& path) {
+    RemoveLeftoversOnce(path);
     const std::wstring wide = Wide(path);
     const DWORD attributes = Attributes(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(GetLastError());
@@ -196,14 +212,6 @@ bool RemoveFile(const std::string& path) {
     // Under UAC virtualization the VirtualStore's copy may have gone while the file in the real
     // folder shows through under the same name.
     return Attributes(wide) == INVALID_FILE_ATTRIBUTES && IsGone(GetLastError());
-}
-
-void RemoveLeftovers(const std::string& directory) {
-    for (const DirectoryEntry& entry : ListDirectory(directory)) {
-        if (!entry.isDirectory && IsOwnTemporaryName(entry.name)) {
-            RemoveFile(directory + entry.name);
-        }
-    }
 }
 
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {

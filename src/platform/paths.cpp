@@ -1,23 +1,34 @@
 #include "platform/paths.h"
 
+#include "platform/utf8.h"
+
 namespace {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The bytes of the UTF-8 character that starts at name[at]: Windows matches '?' with one
-// character, whatever its length. A byte that starts no character stands for one.
-std::size_t CharacterSize(const std::string& name, std::size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(name[at]);
-    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    std::size_t end = at + 1;
-    while (end < at + size && end < name.size() &&
-           (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
-        ++end;
-    }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the name that starts at path[at] and ends at a separator or the path's end.
+std::size_t NameLength(const std::string& path, std::size_t at) {
+    std::size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
     return end - at;
 }
 
 }  // namespace
+
+bool IsFullWindowsPath(const std::string& path) {
+    const bool driveLetter =
+        path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z');
+    if (driveLetter && path[1] == ':' && IsSeparator(path[2])) return true;
+    if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+    const std::size_t server = NameLength(path, 2);
+    if (server == 0 || path.compare(2, server, "?") == 0 || path.compare(2, server, ".") == 0) {
+        return false;
+    }
+    const std::size_t share = 2 + server + 1;
+    return share < path.size() && NameLength(path, share) > 0;
+}
 
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     // Greedy matching that backs up to the last '*': linear in practice, never recursive. The
@@ -25,7 +36,7 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     std::size_t n = 0, p = 0;
     std::size_t starPattern = std::string::npos, starName = 0;
     while (n < name.size()) {
-        const std::size_t size = CharacterSize(name, n);
+        const std::size_t size = Utf8CharacterSize(name, n);
         if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starName = n;
@@ -37,7 +48,7 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
             ++n;
         } else if (starPattern != std::string::npos) {
             p = starPattern + 1;
-            starName += CharacterSize(name, starName);
+            starName += Utf8CharacterSize(name, starName);
             n = starName;
         } else {
             return false;

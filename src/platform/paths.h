@@ -5,8 +5,17 @@
 
 extern const char kPathSeparator[];
 
-// The directory that the registry's Windows path names, as this platform spells it; the path
-// itself on Windows. No separator is added at the end.
+// True if windowsPath is a full path as an installer records one: a drive letter with its root
+// ("C:\", "C:\Games\Orvane") or a UNC path naming a server and a share
+// ("\\server\share\Orvane"); either separator. Anything else (".", "Orvane", ".\Orvane",
+// "C:Orvane", "\Orvane") names a folder only relative to where a program was started, and the
+// device namespaces ("\\?\", "\\.\") are no installer's.
+bool IsFullWindowsPath(const std::string& windowsPath);
+
+// The directory that a full Windows path (see IsFullWindowsPath) names, as this platform spells
+// it: the path itself on Windows; natively through the Wine prefix's drives, and a UNC path
+// through its dosdevices/unc, as Wine opens them. ".." never climbs above the drive's root or
+// the share. No separator is added at the end.
 std::string NativeInstallPath(const std::string& windowsPath);
 
 // True if a file's own name (UTF-8) matches pattern under Windows' wildcard rules: '?' one

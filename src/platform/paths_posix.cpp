@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/wine_prefix_posix.h"
 
@@ -46,12 +47,18 @@ std::string DriveRoot(char letter) {
 std::string NativeInstallPath(const std::string& windowsPath) {
     std::string path;
     std::size_t pos = 0;
-    const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
-                          ((windowsPath[0] | 0x20) >= 'a' && (windowsPath[0] | 0x20) <= 'z');
-    if (hasDrive) {
+    // How many components after the root name the drive or the share itself: ".." stops there,
+    // as Windows never climbs above a drive's root or a share.
+    int fixed = 0;
+    if (windowsPath.size() >= 2 && windowsPath[1] == ':') {
         path = DriveRoot(windowsPath[0]);
         pos = 2;
+    } else {
+        // \\server\share\... : Wine keeps the network's names under dosdevices/unc.
+        path = WinePrefix() + "/dosdevices/unc";
+        fixed = 2;
     }
+    std::vector<std::size_t> starts;  // where each component after the root begins in path
     while (pos <= windowsPath.size()) {
         std::size_t end = windowsPath.find_first_of("\\/", pos);
         if (end == std::string::npos) end = windowsPath.size();
@@ -59,10 +66,13 @@ std::string NativeInstallPath(const std::string& windowsPath) {
         pos = end + 1;
         if (component.empty() || component == ".") continue;
         if (component == "..") {
-            const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos) path.erase(slash);
+            if (starts.size() > static_cast<std::size_t>(fixed)) {
+                path.erase(starts.back());
+                starts.pop_back();
+            }
             continue;
         }
+        starts.push_back(path.size());
         path += "/" + FindComponent(path, component);
     }
     return path.empty() ? "/" : path;

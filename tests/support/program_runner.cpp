@@ -8,24 +8,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/say.h"
-#include "console/texts.h"
+#include "formatted.h"
+#include "texts/texts.h"
 #include "installation_layout.h"
 #include "platform/cp932.h"
 
 namespace runner {
-
-namespace {
-
-[[noreturn]] void Exec(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-}  // namespace
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -44,7 +32,7 @@ pid_t StartQuietly(const std::vector<std::string>& argv) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        Exec(argv);
+        terminal::ExecOrExit(argv);
     }
     return pid;
 }

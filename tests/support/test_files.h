@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <random>
 #include <string>
+
+#include "whole_file.h"
 
 namespace testfiles {
 
@@ -50,25 +49,26 @@ private:
     fs::path path_;
 };
 
+using Files = wholefile::Files;
+
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    ASSERT_TRUE(out) << "cannot write " << path;
+    ASSERT_TRUE(wholefile::Write(path, bytes)) << "cannot write " << path;
 }
 
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline std::string ReadFile(const fs::path& path) { return wholefile::Read(path); }
+
+// Writes each file into dir (wholefile::kFolder: a folder holding one file).
+inline void WriteFiles(const fs::path& dir, const Files& files) {
+    ASSERT_TRUE(wholefile::WriteFiles(dir, files)) << "cannot write the files into " << dir;
 }
 
 // Every entry directly in dir, by name: a regular file (or a link to one) with its bytes, a
-// directory as "<dir>", anything else (a FIFO, a dangling link) as "<other>".
-inline std::map<std::string, std::string> DirectoryContents(const fs::path& dir) {
-    std::map<std::string, std::string> contents;
+// directory as wholefile::kFolder, anything else (a FIFO, a dangling link) as "<other>".
+inline Files DirectoryContents(const fs::path& dir) {
+    Files contents;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().u8string();
-        contents[name] = entry.is_directory()      ? "<dir>"
+        contents[name] = entry.is_directory()      ? wholefile::kFolder
                          : entry.is_regular_file() ? ReadFile(entry.path())
                                                    : "<other>";
     }

@@ -49,4 +49,8 @@ struct Result {
 
 Result Run(const Options& options);
 
+// Replaces this process (a child just forked) with the command, found on PATH; ends it with
+// status 127 when it cannot be started.
+[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv);
+
 }  // namespace terminal

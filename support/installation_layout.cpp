@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/utf8.h"
+
 namespace layout {
 
 namespace {
@@ -11,18 +13,6 @@ std::string Hex(unsigned value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*x", digits, value);
     return text;
-}
-
-// The next character of a UTF-8 text; a byte that starts no character stands for itself.
-unsigned long NextCodePoint(const std::string& text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || at + length > text.size()) return byte(at++);
-    unsigned long codePoint = lead & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
-    at += length;
-    return codePoint;
 }
 
 // Text as Wine writes it between quotes: backslash and quote escaped, and every character

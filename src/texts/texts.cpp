@@ -1,4 +1,4 @@
-#include "console/texts.h"
+#include "texts/texts.h"
 
 namespace texts {
 const char kBanner[] = "Orvane -Selvanna- セーブデータ補正プログラム Ver.1.00\n";

@@ -31,11 +31,7 @@ using std::chrono::milliseconds;
     for (const std::string& variable : options.environment) {
         putenv(const_cast<char*>(variable.c_str()));
     }
-    std::vector<char*> args;
-    for (const std::string& arg : options.command) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    ExecOrExit(options.command);
 }
 
 // Appends what fd has to give now to text; false once it has nothing more to give ever.
@@ -201,5 +197,13 @@ private:
 }  // namespace
 
 Result Run(const Options& options) { return Session(options).Run(); }
+
+void ExecOrExit(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
 
 }  // namespace terminal

@@ -1,24 +1,11 @@
-#include "console/say.h"
+#include "texts/say.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/console_out.h"
 
 namespace {
-
-std::string FormatList(const char* format, std::va_list arguments) {
-    std::va_list measuring;
-    va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    if (length <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 // The text around a format's one placeholder, and what stands in its place. A path keeps its
 // own encoding, so that a console can show both it and the text.
@@ -36,14 +23,6 @@ void SayWith(const char* format, const char* placeholder, ConsolePiece value) {
 }
 
 }  // namespace
-
-std::string FormatText(const char* format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::string text = FormatList(format, arguments);
-    va_end(arguments);
-    return text;
-}
 
 void Say(const char* text) { WriteToConsole({{ConsolePiece::Kind::Text, text}}); }
 

@@ -1,15 +1,6 @@
 #pragma once
-// Formatting of texts and paths, and writing texts to the player's console.
+// The program's texts written to the player's console, with the path or number each may hold.
 #include <string>
-
-#if defined(__GNUC__)
-#define ORVANE_PRINTF(format_index) __attribute__((format(printf, format_index, format_index + 1)))
-#else
-#define ORVANE_PRINTF(format_index)
-#endif
-
-// printf-style formatting into a string of whatever length the result needs.
-std::string FormatText(const char* format, ...) ORVANE_PRINTF(1);
 
 // Writes one of the program's texts to standard output ("\n" becomes the platform's line end).
 void Say(const char* text);
