@@ -1,92 +1,167 @@
-// The save filter against the limit it works within: a plain copy of the same bytes through
-// the same kind of streams. Saves come from our generator.
-#include <benchmark/benchmark.h>
+// The save filter against what it can at best be: a plain stdio copy of the same bytes through
+// the same kind of streams, and memcpy. In memory: the files lie in a RAM-backed folder
+// (/dev/shm where there is one), so no disk takes part, and every run is measured in CPU time
+// (user and system, from getrusage). The three contenders take turns, each round starting with
+// the next, and the medians are compared.
+//   stream_bench [MIB [ROUNDS]]    (default: 64 MiB saves, 7 rounds)
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "correction/save_stream.h"
 #include "save_generator.h"
+#include "whole_file.h"
 
 namespace {
 
-// One generated save per size, in a directory that is removed at exit.
-class SaveFiles {
-public:
-    SaveFiles() {
-        char pattern[] = "/tmp/orvane-bench-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    ~SaveFiles() {
-        for (const auto& entry : saves_) std::remove(entry.second.c_str());
-        std::remove(Output().c_str());
-        rmdir(dir_.c_str());
-    }
-    const std::string& Save(std::size_t bytes) {
-        std::string& path = saves_[bytes];
-        if (path.empty()) {
-            SaveShape shape;
-            shape.stateBytes = bytes;
-            const std::string save = GenerateSave(shape);
-            path = dir_ + "/scr" + std::to_string(bytes) + ".sav";
-            std::ofstream(path, std::ios::binary).write(save.data(), static_cast<std::streamsize>(save.size()));
-        }
-        return path;
-    }
-    std::string Output() const { return dir_ + "/scr.tmp"; }
+namespace fs = std::filesystem;
 
-private:
-    std::string dir_;
-    std::map<std::size_t, std::string> saves_;
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "stream_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Spread {
+    double median, low, high;
 };
 
-SaveFiles files;
-
-template <typename Copy>
-void Run(benchmark::State& state, Copy copy) {
-    const std::string& save = files.Save(static_cast<std::size_t>(state.range(0)));
-    long long bytes = 0;
-    for (auto _ : state) {
-        std::FILE* in = std::fopen(save.c_str(), "rb");
-        std::FILE* out = std::fopen(files.Output().c_str(), "wb");
-        if (in == nullptr || out == nullptr || !copy(in, out)) state.SkipWithError("copy failed");
-        bytes += std::ftell(in);
-        std::fclose(in);
-        std::fclose(out);
-    }
-    state.SetBytesProcessed(bytes);
+Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
 }
 
-bool PlainCopy(std::FILE* in, std::FILE* out) {
-    std::vector<char> buffer(64 * 1024);
+// The files the contenders read and write, in a RAM-backed folder.
+struct Files {
+    fs::path save, work;
+};
+
+// One contender: works from files.save to files.work, or in memory from bytes.
+using Contender = std::function<void(const Files& files, const std::string& bytes)>;
+
+void StdioCopy(const Files& files, const std::string&) {
+    std::FILE* in = std::fopen(files.save.c_str(), "rb");
+    std::FILE* out = std::fopen(files.work.c_str(), "wb");
+    if (in == nullptr || out == nullptr) Fail("cannot open the files");
+    std::vector<char> piece(kSavePieceSize);
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-        if (std::fwrite(buffer.data(), 1, got, out) != got) return false;
+    while ((got = std::fread(piece.data(), 1, piece.size(), in)) > 0) {
+        if (std::fwrite(piece.data(), 1, got, out) != got) Fail("the copy cannot write");
     }
-    return !std::ferror(in);
+    std::fclose(in);
+    if (std::fclose(out) != 0) Fail("the copy cannot close");
 }
 
-bool Correct(std::FILE* in, std::FILE* out) {
-    return CorrectSaveStream(in, out) == CorrectionResult::Corrected;
+void Filter(const Files& files, const std::string&) {
+    std::FILE* in = std::fopen(files.save.c_str(), "rb");
+    std::FILE* out = std::fopen(files.work.c_str(), "wb");
+    if (in == nullptr || out == nullptr) Fail("cannot open the files");
+    if (CorrectSaveStream(in, out) != CorrectionResult::Corrected) Fail("the filter failed");
+    std::fclose(in);
+    if (std::fclose(out) != 0) Fail("the filter cannot close");
+}
+
+void Memcpy(const Files&, const std::string& bytes) {
+    static std::vector<char> to;
+    to.resize(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += kSavePieceSize) {
+        std::memcpy(to.data() + at, bytes.data() + at, std::min(kSavePieceSize, bytes.size() - at));
+    }
+    if (to.back() != bytes.back()) Fail("memcpy lost a byte");
+}
+
+struct Shape {
+    const char* name;
+    StateLines lines;
+    const char* goal;  // the filter's goal against the stdio copy, or nullptr
+    double atLeast;
+};
+
+fs::path MemoryFolder() {
+    const fs::path shm = "/dev/shm";
+    const fs::path base = fs::is_directory(shm) ? shm : fs::temp_directory_path();
+    std::string pattern = (base / "orvane-stream-XXXXXX").string();
+    if (mkdtemp(&pattern[0]) == nullptr) Fail("cannot make a folder in " + base.string());
+    return pattern;
 }
 
 }  // namespace
 
-// Each size's copy and correction run next to each other, so that both meet the same machine.
 int main(int argc, char** argv) {
-    for (const long size : {4L << 10, 1L << 20, 64L << 20}) {
-        benchmark::RegisterBenchmark("PlainCopy", [](benchmark::State& s) { Run(s, PlainCopy); })
-            ->Arg(size)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark("CorrectSaveStream", [](benchmark::State& s) { Run(s, Correct); })
-            ->Arg(size)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const Shape shapes[] = {
+        {"11-byte lines of every kind (LF)", StateLines::Mixed, ">= 0.5", 0.5},
+        {"17-byte lines (CR LF), a $lastScriptPointer line in eight", StateLines::Pointer, nullptr, 0},
+        {"30-80-byte lines of every kind (LF)", StateLines::Long, ">= 0.9", 0.9},
+    };
+    const fs::path folder = MemoryFolder();
+    const Files files = {folder / "scr000.sav", folder / "scr000.tmp"};
+    std::printf("In memory (%s), %zu MiB saves, CPU time (user + system), median of %d rounds "
+                "[lowest, highest]:\n"
+                "  memcpy      the save's bytes copied in memory, in 64 KiB pieces: the floor\n"
+                "  stdio copy  fread and fwrite of 64 KiB pieces, file to file: what the filter "
+                "does less its work\n"
+                "  filter      CorrectSaveStream, file to file\n"
+                "A speed is the inverse of a time: \"filter / stdio copy\" is the stdio copy's "
+                "time over the filter's.\n",
+                folder.parent_path().c_str(), mib, rounds);
+    const Contender contenders[] = {Memcpy, StdioCopy, Filter};
+    bool met = true;
+    for (const Shape& shape : shapes) {
+        SaveShape saveShape;
+        saveShape.stateBytes = mib << 20;
+        saveShape.lines = shape.lines;
+        const std::string bytes = GenerateSave(saveShape);
+        if (!wholefile::Write(files.save, bytes)) Fail("cannot write " + files.save.string());
+        std::vector<double> seconds[3];
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 3; ++turn) {
+                const int which = (round + turn) % 3;
+                std::error_code ignored;
+                fs::remove(files.work, ignored);
+                const double start = CpuSeconds();
+                contenders[which](files, bytes);
+                seconds[which].push_back(CpuSeconds() - start);
+            }
+        }
+        const Spread memcpyTime = SpreadOf(seconds[0]);
+        const Spread copyTime = SpreadOf(seconds[1]);
+        const Spread filterTime = SpreadOf(seconds[2]);
+        const double ratio = copyTime.median / filterTime.median;
+        std::printf("\n%s:\n", shape.name);
+        for (const auto& [name, time] : {std::pair<const char*, Spread>{"memcpy", memcpyTime},
+                                         {"stdio copy", copyTime},
+                                         {"filter", filterTime}}) {
+            std::printf("  %-11s %7.1f ms [%.1f, %.1f]  %7.0f MiB/s\n", name, time.median * 1e3,
+                        time.low * 1e3, time.high * 1e3,
+                        static_cast<double>(bytes.size()) / (1 << 20) / time.median);
+        }
+        std::printf("  filter / stdio copy: %.2f%s%s\n", ratio,
+                    shape.goal != nullptr ? "  (goal " : "",
+                    shape.goal != nullptr ? (std::string(shape.goal) +
+                                             (ratio >= shape.atLeast ? ": met)" : ": missed)"))
+                                                .c_str()
+                                          : "");
+        std::printf("  filter / memcpy:     %.2f\n", memcpyTime.median / filterTime.median);
+        if (shape.goal != nullptr && ratio < shape.atLeast) met = false;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    std::printf("\n%s\n", met ? "every goal met" : "a goal is missed");
     return 0;
 }

@@ -1,8 +1,11 @@
 // Whole runs of the real program over a large installation, against the least any tool that
-// keeps saves safe must do: copy each save to a work file, flush it to disk and rename it
-// into place. Also the peak memory of runs with very large saves.
-//   whole_run PROGRAM ratio [SAVES [KIB_EACH [ROUNDS]]]
+// keeps saves safe must do, flushing as the program does: copy each save to a work file and
+// flush it, give the save a second name as its backup and flush the folder, rename the copy
+// over the save; flush the folder once more at the end. Also the peak memory of runs with very
+// large saves.
+//   whole_run PROGRAM ratio SHAPE [SAVES [KIB_EACH [ROUNDS]]]   SHAPE: mixed, pointer or long
 //   whole_run PROGRAM memory
+//   whole_run prepare DIR SAVES KIB_EACH
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,17 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "texts/texts.h"
 #include "installation_layout.h"
 #include "save_generator.h"
 #include "terminal_run.h"
+#include "texts/texts.h"
 #include "whole_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Fail(const std::string& what) {
+[[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "whole_run: %s\n", what.c_str());
     std::exit(1);
 }
@@ -60,17 +63,10 @@ void RemoveSlotFiles(const std::string& game, int saves) {
     }
 }
 
-void WriteSaves(const std::string& game, const std::vector<std::string>& saves) {
-    for (std::size_t slot = 0; slot < saves.size(); ++slot) {
-        WriteFile(SlotName(game, static_cast<int>(slot), "sav"), saves[slot]);
-    }
-    sync();  // the player's saves were on disk before the tool ran
-}
-
 struct Measured {
     double seconds;
-    long peakKiB;
     double cpuSeconds;  // user and system time
+    long peakKiB;
 };
 
 double CpuSeconds(const rusage& usage) {
@@ -89,10 +85,14 @@ Measured RunProgram(const std::string& program) {
     if (!run.finished || run.exitStatus != 0 || !run.neverSaid.empty()) {
         Fail("the program failed: " + run.errors);
     }
-    return {run.seconds, run.usage.ru_maxrss, CpuSeconds(run.usage)};
+    return {run.seconds, CpuSeconds(run.usage), run.usage.ru_maxrss};
 }
 
-// The baseline: what keeping a save safe costs at the least.
+void FlushOrFail(int fd, const std::string& what) {
+    if (fsync(fd) != 0) Fail("baseline cannot flush " + what);
+}
+
+// The baseline: what keeping a save safe costs at the least, with the program's flushes.
 Measured RunBaseline(const std::string& game, int saves) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -102,6 +102,7 @@ Measured RunBaseline(const std::string& game, int saves) {
     for (int slot = 0; slot < saves; ++slot) {
         const std::string save = SlotName(game, slot, "sav");
         const std::string work = SlotName(game, slot, "tmp");
+        const std::string backup = SlotName(game, slot, "old");
         std::FILE* in = std::fopen(save.c_str(), "rb");
         std::FILE* out = std::fopen(work.c_str(), "wb");
         if (in == nullptr || out == nullptr) Fail("baseline cannot open " + save);
@@ -110,16 +111,20 @@ Measured RunBaseline(const std::string& game, int saves) {
             if (std::fwrite(buffer.data(), 1, got, out) != got) Fail("baseline cannot write");
         }
         std::fclose(in);
-        if (std::fflush(out) != 0 || fsync(fileno(out)) != 0 || std::fclose(out) != 0 ||
-            rename(work.c_str(), save.c_str()) != 0 || fsync(dir) != 0) {
-            Fail("baseline cannot commit " + save);
+        if (std::fflush(out) != 0) Fail("baseline cannot write " + work);
+        FlushOrFail(fileno(out), work);
+        if (std::fclose(out) != 0 || link(save.c_str(), backup.c_str()) != 0) {
+            Fail("baseline cannot keep " + save);
         }
+        FlushOrFail(dir, game);
+        if (rename(work.c_str(), save.c_str()) != 0) Fail("baseline cannot replace " + save);
     }
+    FlushOrFail(dir, game);
     close(dir);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    return {seconds, 0, CpuSeconds(after) - CpuSeconds(before)};
+    return {seconds, CpuSeconds(after) - CpuSeconds(before), 0};
 }
 
 std::string TempRoot() {
@@ -129,67 +134,95 @@ std::string TempRoot() {
 }
 
 void RemoveTree(const std::string& root) {
-    std::system(("rm -rf '" + root + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
-double Median(std::vector<double> values) {
+struct Spread {
+    double median, low, high;
+};
+
+Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values[values.size() / 2], values.front(), values.back()};
 }
 
-// The saves are made once, kept on disk, and copied into the game folder before each run, so
-// that this process stays small: a child's peak memory counts what it shared before exec.
-void CopySaves(const std::string& from, const std::string& to, int saves) {
+// Lays out a fresh copy of the saves in dir, on the disk before the run that uses it: each run
+// meets the same disk, with nothing of another run's still to be written.
+void LayOut(const std::string& pristine, const std::string& dir, int saves) {
+    RemoveSlotFiles(dir, saves);
     for (int slot = 0; slot < saves; ++slot) {
-        std::filesystem::copy_file(SlotName(from, slot, "sav"), SlotName(to, slot, "sav"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(SlotName(pristine, slot, "sav"), SlotName(dir, slot, "sav"));
     }
-    sync();  // the player's saves were on disk before the tool ran
+    sync();
 }
 
-int Ratio(const std::string& program, int saveCount, std::size_t kibEach, int rounds) {
-    const std::string root = TempRoot();
-    const std::string game = MakeInstallation(root);
-    const std::string pristine = root + "/pristine";
+const char* ShapeName(StateLines lines) {
+    switch (lines) {
+        case StateLines::Mixed: return "11-byte lines of every kind";
+        case StateLines::Pointer: return "17-byte CR LF lines, a $lastScriptPointer line in eight";
+        case StateLines::Long: return "30-80-byte lines of every kind";
+    }
+    return "?";
+}
+
+bool ShapeOf(const std::string& name, StateLines& lines) {
+    if (name == "mixed") lines = StateLines::Mixed;
+    else if (name == "pointer") lines = StateLines::Pointer;
+    else if (name == "long") lines = StateLines::Long;
+    else return false;
+    return true;
+}
+
+// The saves are made once and kept on disk; each run gets copies of its own.
+void MakePristine(const std::string& pristine, int saves, std::size_t kibEach, StateLines lines) {
     mkdir(pristine.c_str(), 0755);
-    for (int slot = 0; slot < saveCount; ++slot) {
+    for (int slot = 0; slot < saves; ++slot) {
         SaveShape shape;
         shape.stateBytes = kibEach << 10;
         shape.seed = static_cast<unsigned>(slot + 1);
+        shape.lines = lines;
         WriteFile(SlotName(pristine, slot, "sav"), GenerateSave(shape));
     }
-    // The baseline works on a folder of its own, so that both sides' saves can be laid out
-    // before either runs: deleting a gigabyte just before a run charges the file system's
-    // clean-up to that run. The order alternates between rounds.
+}
+
+int Ratio(const std::string& program, StateLines lines, int saves, std::size_t kibEach,
+          int rounds) {
+    const std::string root = TempRoot();
+    const std::string game = MakeInstallation(root);
+    const std::string pristine = root + "/pristine";
     const std::string baselineDir = root + "/baseline";
     mkdir(baselineDir.c_str(), 0755);
-    std::vector<double> program_s, baseline_s, ratios;
+    MakePristine(pristine, saves, kibEach, lines);
+    std::printf("%d saves of %zu KiB, %s:\n", saves, kibEach, ShapeName(lines));
+    std::vector<double> wallRatios, cpuRatios, programWall, baselineWall;
+    long peakKiB = 0;
     for (int round = 0; round < rounds; ++round) {
-        RemoveSlotFiles(game, saveCount);
-        RemoveSlotFiles(baselineDir, saveCount);
-        sync();
-        CopySaves(pristine, game, saveCount);
-        CopySaves(pristine, baselineDir, saveCount);
         Measured baseline{}, run{};
-        for (int side = 0; side < 2; ++side) {
-            if ((side + round) % 2 == 0) {
-                baseline = RunBaseline(baselineDir, saveCount);
+        for (int turn = 0; turn < 2; ++turn) {  // the two take turns to go first
+            if ((round + turn) % 2 == 0) {
+                LayOut(pristine, baselineDir, saves);
+                baseline = RunBaseline(baselineDir, saves);
             } else {
+                LayOut(pristine, game, saves);
                 run = RunProgram(program);
             }
-            sync();
         }
-        program_s.push_back(run.seconds);
-        baseline_s.push_back(baseline.seconds);
-        ratios.push_back(run.seconds / baseline.seconds);
-        std::printf("round %d: program %.3f s (CPU %.3f s), baseline %.3f s (CPU %.3f s), "
-                    "ratio %.2f, program peak RSS %ld KiB\n",
-                    round + 1, run.seconds, run.cpuSeconds, baseline.seconds, baseline.cpuSeconds,
-                    run.seconds / baseline.seconds, run.peakKiB);
+        wallRatios.push_back(run.seconds / baseline.seconds);
+        cpuRatios.push_back(run.cpuSeconds / baseline.cpuSeconds);
+        programWall.push_back(run.seconds);
+        baselineWall.push_back(baseline.seconds);
+        peakKiB = std::max(peakKiB, run.peakKiB);
+        std::printf("  round %d: program %.3f s (CPU %.3f s), baseline %.3f s (CPU %.3f s)\n",
+                    round + 1, run.seconds, run.cpuSeconds, baseline.seconds, baseline.cpuSeconds);
     }
-    std::printf("whole run, %d saves of %zu KiB: program median %.3f s, baseline median %.3f s, "
-                "median ratio %.2f\n",
-                saveCount, kibEach, Median(program_s), Median(baseline_s), Median(ratios));
+    const Spread wall = SpreadOf(wallRatios);
+    const Spread cpu = SpreadOf(cpuRatios);
+    std::printf("  program / baseline, median [lowest, highest] of %d rounds: wall %.2f [%.2f, "
+                "%.2f], CPU %.2f [%.2f, %.2f]; program %.3f s, baseline %.3f s (medians); "
+                "program's peak RSS %ld KiB\n",
+                rounds, wall.median, wall.low, wall.high, cpu.median, cpu.low, cpu.high,
+                SpreadOf(programWall).median, SpreadOf(baselineWall).median, peakKiB);
     RemoveTree(root);
     return 0;
 }
@@ -201,7 +234,8 @@ int Memory(const std::string& program) {
         SaveShape shape;
         shape.stateBytes = 0;
         shape.longLineBytes = 256u << 20;  // one state line of 256 MiB
-        WriteSaves(game, {GenerateSave(shape)});
+        WriteFile(SlotName(game, 0, "sav"), GenerateSave(shape));
+        sync();
         const Measured run = RunProgram(program);
         std::printf("peak RSS, one save with a 256 MiB state line: %ld KiB (goal < 8192)\n",
                     run.peakKiB);
@@ -210,12 +244,7 @@ int Memory(const std::string& program) {
     {
         const std::string root = TempRoot();
         const std::string game = MakeInstallation(root);
-        for (int slot = 0; slot < 256; ++slot) {
-            SaveShape shape;
-            shape.stateBytes = 4u << 20;
-            shape.seed = static_cast<unsigned>(slot + 1);
-            WriteFile(SlotName(game, slot, "sav"), GenerateSave(shape));
-        }
+        MakePristine(game, 256, 4096, StateLines::Mixed);
         sync();
         const Measured run = RunProgram(program);
         std::printf("peak RSS, 256 saves of 4 MiB: %ld KiB (goal < 8192)\n", run.peakKiB);
@@ -226,15 +255,10 @@ int Memory(const std::string& program) {
 
 // Leaves an installation behind for profiling the program by hand:
 //   whole_run prepare DIR SAVES KIB_EACH   then   WINEPREFIX=DIR/prefix orvane-savefix
-int Prepare(const std::string& root, int saveCount, std::size_t kibEach) {
+int Prepare(const std::string& root, int saves, std::size_t kibEach) {
     mkdir(root.c_str(), 0755);
     const std::string game = MakeInstallation(root);
-    for (int slot = 0; slot < saveCount; ++slot) {
-        SaveShape shape;
-        shape.stateBytes = kibEach << 10;
-        shape.seed = static_cast<unsigned>(slot + 1);
-        WriteFile(SlotName(game, slot, "sav"), GenerateSave(shape));
-    }
+    MakePristine(game, saves, kibEach, StateLines::Mixed);
     sync();
     std::printf("%s\n", game.c_str());
     return 0;
@@ -243,13 +267,18 @@ int Prepare(const std::string& root, int saveCount, std::size_t kibEach) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[2], "ratio") == 0) {
-        return Ratio(argv[1], argc > 3 ? std::atoi(argv[3]) : 256,
-                     argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 4096, argc > 5 ? std::atoi(argv[5]) : 3);
+    StateLines lines = StateLines::Mixed;
+    if (argc >= 4 && std::strcmp(argv[2], "ratio") == 0 && ShapeOf(argv[3], lines)) {
+        return Ratio(argv[1], lines, argc > 4 ? std::atoi(argv[4]) : 256,
+                     argc > 5 ? std::strtoul(argv[5], nullptr, 10) : 4096,
+                     argc > 6 ? std::atoi(argv[6]) : 3);
     }
     if (argc == 3 && std::strcmp(argv[2], "memory") == 0) return Memory(argv[1]);
-    if (argc == 5 && std::strcmp(argv[1], "prepare") == 0) return Prepare(argv[2], std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10));
-    std::fprintf(stderr, "usage: whole_run PROGRAM ratio [SAVES [KIB_EACH [ROUNDS]]] | "
-                         "whole_run PROGRAM memory | whole_run prepare DIR SAVES KIB_EACH\n");
+    if (argc == 5 && std::strcmp(argv[1], "prepare") == 0) {
+        return Prepare(argv[2], std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10));
+    }
+    std::fprintf(stderr, "usage: whole_run PROGRAM ratio mixed|pointer|long [SAVES [KIB_EACH "
+                         "[ROUNDS]]] | whole_run PROGRAM memory | whole_run prepare DIR SAVES "
+                         "KIB_EACH\n");
     return 2;
 }

@@ -53,6 +53,10 @@ const Files kInstalled = {{"scr000.sav", kSave}, {"scr003.sav", kSave2}, {"a0.da
 const Files kCorrected = {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave},
                           {"scr003.sav", kSave2Corrected}, {"scr003.old", kSave2},
                           {"a0.data", "kept"}, {"game.exe", "MZ"}};
+// The corrected folder after the restore program: each save and its backup have changed places.
+const Files kRestored = {{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected},
+                         {"scr003.sav", kSave2}, {"scr003.old", kSave2Corrected},
+                         {"a0.data", "kept"}, {"game.exe", "MZ"}};
 
 enum class Registered { Installed, NotInstalled, FolderGone };
 
@@ -71,6 +75,7 @@ struct Situation {
     std::vector<std::string> args;
     Presses typedAhead;       // before the program has said anything
     bool nativeOnly = false;  // keys Wine's console does not pass (see the top of this file)
+    bool restore = false;     // the restore program, in a corrected folder
 };
 
 Situation Installed() { return {}; }
@@ -95,6 +100,10 @@ Situation OnlyNatively(Situation situation) {
     situation.nativeOnly = true;
     return situation;
 }
+Situation Restoring(Situation situation) {
+    situation.restore = true;
+    return situation;
+}
 Situation KeysTypedAhead(Presses keys) {
     Situation situation;
     situation.typedAhead = std::move(keys);
@@ -105,6 +114,7 @@ Situation KeysTypedAhead(Presses keys) {
 struct Outcome {
     std::string said;
     Files after;
+    const char* banner = texts::kBanner;
 };
 
 Outcome Confirmed(const std::vector<int>& slots) {
@@ -120,6 +130,24 @@ Outcome Declined() {
 
 Outcome ToldNotInstalled() { return {Said(texts::kNotInstalled), kInstalled}; }
 
+std::string SaidRestoring(int slot) { return Said(FormatText(texts::kRestoringSlot, slot)); }
+
+Outcome Restored(const std::vector<int>& slots) {
+    std::string said = Said(texts::kRestoreNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
+                       Said(texts::kRestoringSaves);
+    for (const int slot : slots) said += SaidRestoring(slot);
+    return {said + Said(texts::kDone), kRestored, texts::kRestoreBanner};
+}
+
+Outcome RestoreDeclined() {
+    return {Said(texts::kRestoreNotice) + Said(texts::kPrompt) + Said(texts::kNo), kCorrected,
+            texts::kRestoreBanner};
+}
+
+Outcome RestoreToldNotInstalled() {
+    return {Said(texts::kNotInstalled), kCorrected, texts::kRestoreBanner};
+}
+
 struct DialogueCase {
     const char* name;
     Situation situation;
@@ -128,8 +156,8 @@ struct DialogueCase {
     Outcome outcome;
 };
 
-std::string Ended(const std::string& said) {
-    return Said(texts::kBanner) + said + Said(texts::kPressAnyKey) + Said(texts::kLineEnd);
+std::string Ended(const std::string& said, const char* banner = texts::kBanner) {
+    return Said(banner) + said + Said(texts::kPressAnyKey) + Said(texts::kLineEnd);
 }
 
 TEST(Program, RunsTheDialogue) {
@@ -170,16 +198,30 @@ TEST(Program, RunsTheDialogue) {
          OnlyNatively(Installed()), Keys("n"), Keys("\x03"), Declined()},
         {"Escape at the closing request ends the program", OnlyNatively(NotInstalled()), Keys(),
          Keys("\x1b"), ToldNotInstalled()},
+        {"restore: y swaps every save with its backup; other keys change nothing",
+         Restoring(Installed()), Keys("x", "\r", "\x1bOP", "y"), Keys("k"), Restored(slots)},
+        {"restore: N declines and touches nothing; arguments are ignored",
+         Restoring(WithArguments({"--force", "y"})), Keys("N"), Keys(" "), RestoreDeclined()},
+        {"restore: not installed", Restoring(NotInstalled()), Keys(), Keys("k"),
+         RestoreToldNotInstalled()},
+        {"restore: a registered folder that is gone", Restoring(FolderGone()), Keys(), Keys("k"),
+         RestoreToldNotInstalled()},
+        {"restore: no console: the answer is no", Restoring(WithoutConsole()), Keys(), Keys(),
+         RestoreDeclined()},
+        {"restore: a y typed before the prompt is shown does not answer it",
+         Restoring(KeysTypedAhead(Keys("y"))), Keys("n"), Keys("k"), RestoreDeclined()},
     };
     for (const DialogueCase& row : cases) {
         const Situation& situation = row.situation;
         if (situation.nativeOnly && UnderWine()) continue;
         SCOPED_TRACE(row.name);
+        if (situation.restore) ORVANE_REQUIRE_RESTORE_PROGRAM();
         Installation installation;
-        testfiles::WriteFiles(installation.dir(), kInstalled);
+        testfiles::WriteFiles(installation.dir(), situation.restore ? kCorrected : kInstalled);
         installation.Register(situation.registered != Registered::NotInstalled,
                               situation.registered == Registered::FolderGone ? "\\Gone" : "");
         RunOptions options;
+        if (situation.restore) options.program = RestoreProgramPath();
         if (!situation.typedAhead.empty()) options.script.push_back({"", situation.typedAhead});
         if (!row.atPrompt.empty()) options.script.push_back({Said(texts::kPrompt), row.atPrompt});
         if (!row.atEnd.empty()) options.script.push_back({Said(texts::kPressAnyKey), row.atEnd});
@@ -190,7 +232,7 @@ TEST(Program, RunsTheDialogue) {
         ASSERT_TRUE(run.finished) << Describe(run);
         EXPECT_FALSE(run.endedBeforeKeys) << Describe(run);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, Ended(row.outcome.said)) << Describe(run);
+        EXPECT_EQ(run.output, Ended(row.outcome.said, row.outcome.banner)) << Describe(run);
         EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), row.outcome.after);
     }
 }
@@ -463,6 +505,113 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         std::error_code ignored;
         fs::remove_all(WineEnvironment::LocalAppData() / "VirtualStore", ignored);
     }
+}
+
+struct RestoreCase {
+    const char* name;
+    bool wineOnly;
+    Files before;
+    // Prepares the folder before each run; may keep something alive through it.
+    std::function<std::shared_ptr<void>(const fs::path& dir)> prepare;
+    int runs;  // how many times the restore program runs, answered y each time
+    // What the last run says after the banner; given the game folder.
+    std::function<std::string(const fs::path& dir)> said;
+    Files after;
+};
+
+std::string RestoreSaid(const std::string& slotLines) {
+    return Said(texts::kRestoreNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
+           Said(texts::kRestoringSaves) + slotLines + Said(texts::kDone);
+}
+
+TEST(Program, RestoresTheBackups) {
+    ORVANE_REQUIRE_RESTORE_PROGRAM();
+    Files onlyOne = kCorrected;
+    onlyOne["scr005.sav"] = kSave;      // a save without a backup
+    onlyOne["scr006.old"] = kSave2;     // a backup without a save
+    Files onlyOneAfter = kRestored;
+    onlyOneAfter["scr005.sav"] = kSave;
+    onlyOneAfter["scr006.old"] = kSave2;
+    Files heldAfter = kRestored;
+    heldAfter["scr000.sav"] = kSaveCorrected;
+    heldAfter["scr000.old"] = kSave;
+    const auto nothing = [](const fs::path&) { return std::shared_ptr<void>(); };
+    const auto bothSwapped = [](const fs::path&) {
+        return RestoreSaid(SaidRestoring(0) + SaidRestoring(3));
+    };
+    const RestoreCase cases[] = {
+        {"each save and its backup change places; a slot with only one is left alone", false,
+         onlyOne, nothing, 1, bothSwapped, onlyOneAfter},
+        {"run twice, the files are back byte for byte", false, kCorrected, nothing, 2,
+         bothSwapped, kCorrected},
+        // Wine shows a file without write permission as read-only, which Windows renames no
+        // file over; natively it would be replaced.
+        {"a read-only backup is named and stays; the others go on", true, kCorrected,
+         [](const fs::path& dir) {
+             fs::permissions(dir / "scr000.old", fs::perms::owner_write | fs::perms::group_write |
+                                                     fs::perms::others_write,
+                             fs::perm_options::remove);
+             return std::shared_ptr<void>();
+         },
+         1,
+         [](const fs::path& dir) {
+             return RestoreSaid(ProblemSaid(texts::kCannotReplace, dir, "scr000.old") +
+                                SaidRestoring(3));
+         },
+         heldAfter},
+        {"a save another program holds open is named and stays; the others go on", true,
+         kCorrected,
+         [](const fs::path& dir) { return Hold(dir / "scr000.sav", HeldOpen::Mode::SharingNothing); },
+         1,
+         [](const fs::path& dir) {
+             return RestoreSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
+                                SaidRestoring(3));
+         },
+         heldAfter},
+    };
+    for (const RestoreCase& row : cases) {
+        if (row.wineOnly && !UnderWine()) continue;
+        SCOPED_TRACE(row.name);
+        Installation installation;
+        const fs::path& dir = installation.dir();
+        testfiles::WriteFiles(dir, row.before);
+        installation.Register(true);
+        Finished run;
+        for (int time = 0; time < row.runs; ++time) {
+            const std::shared_ptr<void> alive = row.prepare(dir);
+            RunOptions options;
+            options.program = RestoreProgramPath();
+            options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+            run = RunProgram(options);
+            ASSERT_TRUE(run.finished) << Describe(run);
+        }
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.output, Ended(row.said(dir), texts::kRestoreBanner)) << Describe(run);
+        EXPECT_EQ(testfiles::DirectoryContents(dir), row.after);
+    }
+}
+
+// What the player gets from the two programs together: a correction followed by a restore
+// gives every save back byte for byte, and a second restore gives the corrected saves back.
+TEST(Program, RestoreAfterCorrectionGivesTheSavesBack) {
+    ORVANE_REQUIRE_PROGRAM();
+    ORVANE_REQUIRE_RESTORE_PROGRAM();
+    Installation installation;
+    testfiles::WriteFiles(installation.dir(), kInstalled);
+    installation.Register(true);
+    const auto run = [](const std::string& program) {
+        RunOptions options;
+        options.program = program;
+        options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+        const Finished finished = RunProgram(options);
+        EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
+    };
+    run(ProgramPath());
+    EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kCorrected);
+    run(RestoreProgramPath());
+    EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kRestored);
+    run(RestoreProgramPath());
+    EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kCorrected);
 }
 
 // The 8.3 short form of a folder's Windows path, as Wine gives it.

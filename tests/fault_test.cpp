@@ -99,8 +99,10 @@ void ExpectSavesSafe(const fs::path& dir) {
     }
 }
 
-Finished RunTool(const std::vector<std::string>& wrapper) {
+// Runs the tool, or the program named, answering y and then any key.
+Finished RunTool(const std::vector<std::string>& wrapper, const std::string& program = "") {
     RunOptions options;
+    options.program = program;
     options.wrapper = wrapper;
     // The closing request forgets keys typed before it is shown: its key comes after it.
     options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
@@ -212,7 +214,7 @@ std::vector<std::string> TracePaths(const std::vector<fs::path>& files) {
 std::vector<fs::path> GameNames(const fs::path& dir) {
     std::vector<fs::path> names = {dir, dir / "a0.dat"};
     for (const SlotFixture& slot : Slots()) {
-        for (const char* extension : {"sav", "tmp", "old"}) {
+        for (const char* extension : {"sav", "tmp", "old", "swp"}) {
             names.push_back(SlotPath(dir, slot.slot, extension));
         }
     }
@@ -300,13 +302,13 @@ private:
 // which would stop only at those calls, delivers no injected signal and misses renames matched
 // by path: every call stops the process.)
 Finished RunFaulted(Side side, const std::vector<fs::path>& files, const std::string& calls,
-                    const std::string& fault) {
+                    const std::string& fault, const std::string& program = "") {
     std::vector<std::string> arguments = TracePaths(files);
     arguments.insert(arguments.end(), {"-e", "trace=" + calls, "-e",
                                        "inject=" + calls + ":" + fault});
-    if (side == Side::Program) return RunTool(Strace(arguments));
+    if (side == Side::Program) return RunTool(Strace(arguments), program);
     TracedServer server(arguments);
-    return RunTool({});
+    return RunTool({}, program);
 }
 
 // How many times the run makes `call` on `path`.
@@ -391,40 +393,53 @@ int NextKillPoint(int n) {
     return n + n / 2;  // 1, 2, 3, 4, 6, 9, 13, 19, 28, ...
 }
 
-// Kills the program, or under Wine the wineserver, at the Nth call of each kind on the game's
-// files, for every N the run reaches (or a sample of them), and checks the saves after each
-// kill and after running the tool again.
-TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
-    int killPoints = 0;
-    int violations = 0;
+struct Sweep {
+    int points = 0;      // kills that struck the run
+    int violations = 0;  // of them, those after which a check failed
+};
+
+// Kills the program (empty: the tool), or under Wine the wineserver, at the Nth call of each
+// kind on the game's files, for every N the run reaches (or a sample of them), in a folder
+// laid out by `populate`; `check` looks at the folder after each kill. Prints the figures.
+Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std::string& program,
+                const std::function<void(const Installation&)>& check) {
+    Sweep total;
     for (const CallKind& kind : CallKinds()) {
-        int points = 0;
-        int broken = 0;
-        for (int n = 1;; n = NextKillPoint(n)) {
+        Sweep sweep;
+        for (int n = 1; n < 500; n = NextKillPoint(n)) {
             SCOPED_TRACE(std::string(kind.name) + " of the " + SideName(kind.side) + " #" +
                          std::to_string(n));
             Installation installation;
-            Populate(installation.dir());
+            populate(installation.dir());
             installation.Register(true);
             const Finished run = RunFaulted(kind.side, GameNames(installation.dir()), kind.calls,
-                                            "signal=KILL:when=" + std::to_string(n));
+                                            "signal=KILL:when=" + std::to_string(n), program);
             if (CompletedNormally(run)) break;  // the run never reached that call
-            ASSERT_LT(n, 500) << "the sweep does not end";
-            ++points;
+            EXPECT_LT(NextKillPoint(n), 500) << "the sweep does not end";
+            ++sweep.points;
             const int failuresBefore = FailuresSoFar();
-            ExpectSavesSafe(installation.dir());
-            ExpectNormalRerun(installation);
-            if (FailuresSoFar() != failuresBefore) ++broken;
+            check(installation);
+            if (FailuresSoFar() != failuresBefore) ++sweep.violations;
         }
         std::printf("kill sweep, %s of the %s: %d kill points, %d with a violation\n", kind.name,
-                    SideName(kind.side), points, broken);
-        killPoints += points;
-        violations += broken;
+                    SideName(kind.side), sweep.points, sweep.violations);
+        total.points += sweep.points;
+        total.violations += sweep.violations;
     }
-    std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n", ProgramName().c_str(),
-                FullSweep() ? "" : ", a sample", killPoints, violations);
-    EXPECT_GT(killPoints, 20);
+    std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n",
+                (program.empty() ? ProgramName() : program).c_str(),
+                FullSweep() ? "" : ", a sample", total.points, total.violations);
+    return total;
+}
+
+// Checks the saves after each kill and after running the tool again.
+TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    const Sweep sweep = KillSweep(Populate, "", [](const Installation& installation) {
+        ExpectSavesSafe(installation.dir());
+        ExpectNormalRerun(installation);
+    });
+    EXPECT_GT(sweep.points, 20);
 }
 
 enum class SlotOutcome { Corrected, AsItWas };
@@ -672,9 +687,40 @@ struct PowerCutCase {
     bool allCorrected;
 };
 
-// A power cut after the run: the file system image is copied while still mounted, before the
-// kernel writes its cached data back, and the copy is what a restart would find. Every
-// corrected save must be there, put on the disk by the program's own flushes.
+// A power cut after a run: a small ext4 file system mounted with mountOptions is laid out by
+// `populate` and put on the disk (the player's saves were there long before), the program runs
+// (empty: the tool), and cutAfter later the image is copied while still mounted, before the
+// kernel writes its cached data back. `check` looks at the folder a restart finds in the copy.
+void AfterAPowerCut(const std::string& mountOptions, std::chrono::seconds cutAfter,
+                    const std::function<void(const fs::path&)>& populate,
+                    const std::string& program, const std::function<void(const fs::path&)>& check) {
+    testfiles::ScopedTempDir images;
+    const std::string image = images / "disk.img";
+    const std::string copy = images / "copy.img";
+    ASSERT_TRUE(CommandWorks("truncate -s 16M " + image + " && mkfs.ext4 -q " + image));
+    testfiles::ScopedTempDir point;
+    if (!CommandWorks("mount -o loop," + mountOptions + " " + image + " " +
+                      point.path().string())) {
+        ORVANE_CANNOT_RUN("cannot mount a loop device here");
+    }
+    {
+        Installation installation(point.path());
+        populate(point.path());
+        installation.Register(true);
+        ASSERT_TRUE(CommandWorks("sync -f " + point.path().string()));
+        EXPECT_TRUE(CompletedNormally(RunTool({}, program)));
+        std::this_thread::sleep_for(cutAfter);
+        EXPECT_TRUE(CommandWorks("cp --sparse=always " + image + " " + copy));
+    }
+    CommandWorks("umount " + point.path().string());
+    testfiles::ScopedTempDir restarted;
+    ASSERT_TRUE(CommandWorks("mount -o loop " + copy + " " + restarted.path().string()));
+    check(restarted.path());
+    CommandWorks("umount " + restarted.path().string());
+}
+
+// Every corrected save must be there after a power cut, put on the disk by the program's own
+// flushes.
 TEST_F(Faults, APowerCutAfterTheRunKeepsTheSaves) {
     if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
     const PowerCutCase cases[] = {
@@ -691,37 +737,165 @@ TEST_F(Faults, APowerCutAfterTheRunKeepsTheSaves) {
     };
     for (const PowerCutCase& row : cases) {
         SCOPED_TRACE(row.name);
-        testfiles::ScopedTempDir images;
-        const std::string image = images / "disk.img";
-        const std::string copy = images / "copy.img";
-        ASSERT_TRUE(CommandWorks("truncate -s 16M " + image + " && mkfs.ext4 -q " + image));
-        testfiles::ScopedTempDir point;
-        if (!CommandWorks("mount -o loop," + std::string(row.mountOptions) + " " + image + " " +
-                          point.path().string())) {
-            ORVANE_CANNOT_RUN("cannot mount a loop device here");
-        }
-        {
-            Installation installation(point.path());
-            Populate(point.path());
-            installation.Register(true);
-            // The player's saves were on the disk long before the tool ran.
-            ASSERT_TRUE(CommandWorks("sync -f " + point.path().string()));
-            EXPECT_TRUE(CompletedNormally(RunTool({})));
-            std::this_thread::sleep_for(row.cutAfter);
-            EXPECT_TRUE(CommandWorks("cp --sparse=always " + image + " " + copy));
-        }
-        CommandWorks("umount " + point.path().string());
-        testfiles::ScopedTempDir restarted;
-        ASSERT_TRUE(CommandWorks("mount -o loop " + copy + " " + restarted.path().string()));
-        ExpectSavesSafe(restarted.path());
-        for (const SlotFixture& slot : Slots()) {
-            if (!row.allCorrected) break;
-            EXPECT_TRUE(testfiles::ReadFile(SlotPath(restarted.path(), slot.slot, "sav")) ==
-                        slot.corrected)
-                << "slot " << slot.slot << ": the corrected save did not reach the disk";
-        }
-        CommandWorks("umount " + restarted.path().string());
+        AfterAPowerCut(row.mountOptions, row.cutAfter, Populate, "", [&](const fs::path& dir) {
+            ExpectSavesSafe(dir);
+            for (const SlotFixture& slot : Slots()) {
+                if (!row.allCorrected) break;
+                EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) == slot.corrected)
+                    << "slot " << slot.slot << ": the corrected save did not reach the disk";
+            }
+        });
     }
+}
+
+// The restore program, put to the same faults. It starts from a corrected folder (each save
+// corrected, its backup the save as it was) and swaps them; the promise: at every moment each
+// slot's two versions are on disk, as the save, the backup or the slot's third name, and the
+// save's name holds one of them whole. A later run of it finishes the work.
+class RestoreFaults : public testing::Test {
+protected:
+    void SetUp() override {
+        ORVANE_REQUIRE_RESTORE_PROGRAM();
+        Installation installation;
+        PopulateCorrected(installation.dir());
+        installation.Register(true);
+        const Finished run = RunTool({}, RestoreProgramPath());
+        ASSERT_TRUE(CompletedNormally(run)) << "a run without faults does not complete:\n"
+                                            << Describe(run);
+    }
+
+    static void PopulateCorrected(const fs::path& dir) {
+        for (const SlotFixture& slot : Slots()) {
+            testfiles::WriteFile(SlotPath(dir, slot.slot, "sav"), slot.corrected);
+            testfiles::WriteFile(SlotPath(dir, slot.slot, "old"), slot.original);
+        }
+    }
+
+    static void ExpectBothKept(const fs::path& dir) {
+        for (const SlotFixture& slot : Slots()) {
+            SCOPED_TRACE("slot " + std::to_string(slot.slot));
+            const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
+            ASSERT_TRUE(Exists(SlotPath(dir, slot.slot, "sav"))) << "the save is gone";
+            EXPECT_TRUE(save == slot.original || save == slot.corrected)
+                << "the save holds neither version whole (" << save.size() << " bytes)";
+            bool original = false, corrected = false;
+            for (const char* extension : {"sav", "old", "swp"}) {
+                const std::string path = SlotPath(dir, slot.slot, extension);
+                if (!Exists(path)) continue;
+                const std::string bytes = testfiles::ReadFile(path);
+                original = original || bytes == slot.original;
+                corrected = corrected || bytes == slot.corrected;
+            }
+            EXPECT_TRUE(original) << "the save as it was before the correction is nowhere";
+            EXPECT_TRUE(corrected) << "the corrected save is nowhere";
+        }
+    }
+
+    // Run again after a fault: it ends normally, and each slot is a save and its backup, one
+    // version each, with no third name, work file or file of the program's own left.
+    static void ExpectNormalRestoreRerun(const fs::path& dir) {
+        const Finished run = RunTool({}, RestoreProgramPath());
+        EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+        for (const SlotFixture& slot : Slots()) {
+            SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
+            const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
+            const std::string backup = testfiles::ReadFile(SlotPath(dir, slot.slot, "old"));
+            EXPECT_TRUE((save == slot.original && backup == slot.corrected) ||
+                        (save == slot.corrected && backup == slot.original));
+            EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "swp")));
+        }
+        EXPECT_EQ(Leftovers(dir), std::vector<std::string>());
+    }
+};
+
+TEST_F(RestoreFaults, KillAtEveryStepKeepsBothVersions) {
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    const Sweep sweep =
+        KillSweep(PopulateCorrected, RestoreProgramPath(), [](const Installation& installation) {
+            ExpectBothKept(installation.dir());
+            ExpectNormalRestoreRerun(installation.dir());
+        });
+    EXPECT_GT(sweep.points, 10);
+}
+
+struct RestoreFailureCase {
+    const char* name;
+    Side side;
+    const char* calls;
+    std::string fault;
+    std::vector<std::string> files;
+    bool swapped;  // slot 1 swapped despite the fault (it was overcome)
+};
+
+// Failures the restore program meets: none may cost a version, each must be told unless it was
+// overcome. Under Wine a refused link stands for a volume without hard links.
+TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    const RestoreFailureCase cases[] = {
+        {"no hard links: the third name is a copy", FileSystemSide(), "link,linkat",
+         "error=EPERM", {"scr001.sav"}, true},
+        {"no hard links and a full disk: the copy cannot be made", Side::Program,
+         "write,pwrite64", "error=ENOSPC", {"scr001.tmp", "scr001.sav"}, false},
+        {"the backup cannot take the save's name", FileSystemSide(), "rename,renameat,renameat2",
+         "error=EACCES", {"scr001.old"}, false},
+        {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
+         false},
+        {"the save cannot be opened", FileSystemSide(), "openat,open", "error=EACCES",
+         {"scr001.sav"}, false},
+    };
+    int put = 0;
+    int violations = 0;
+    for (const RestoreFailureCase& row : cases) {
+        const int failuresBefore = FailuresSoFar();
+        SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
+        Installation installation;
+        const fs::path& dir = installation.dir();
+        PopulateCorrected(dir);
+        installation.Register(true);
+        std::vector<fs::path> struck;
+        for (const std::string& name : row.files) struck.push_back(dir / name);
+        // The full disk strikes the copy, which is made only where links are refused.
+        const bool copyOnly = row.calls == std::string("write,pwrite64");
+        std::vector<std::string> arguments = TracePaths(struck);
+        Finished run;
+        if (copyOnly && !UnderWine()) {
+            arguments.insert(arguments.end(), {"-e", "trace=write,pwrite64,link,linkat", "-e",
+                                               "inject=write,pwrite64:" + row.fault, "-e",
+                                               "inject=link,linkat:error=EPERM"});
+            run = RunTool(Strace(arguments), RestoreProgramPath());
+        } else if (copyOnly) {
+            continue;  // the links are the wineserver's, the writes the program's: one tracer each
+        } else {
+            run = RunFaulted(row.side, struck, row.calls, row.fault, RestoreProgramPath());
+        }
+        ++put;
+        EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+        ExpectBothKept(dir);
+        const SlotFixture& slot1 = Slots()[1];
+        const std::string save1 = testfiles::ReadFile(SlotPath(dir, 1, "sav"));
+        EXPECT_TRUE(save1 == (row.swapped ? slot1.original : slot1.corrected));
+        EXPECT_FALSE(Exists(SlotPath(dir, 1, "swp")));
+        EXPECT_FALSE(Exists(SlotPath(dir, 1, "tmp")));
+        if (!row.swapped) {
+            bool told = false;
+            for (const std::string& opening : ProblemOpenings()) {
+                told = told || run.output.find(opening) != std::string::npos;
+            }
+            EXPECT_TRUE(told) << "slot 1 was not swapped, and no text says so:\n" << run.output;
+        }
+        ExpectNormalRestoreRerun(dir);
+        if (FailuresSoFar() != failuresBefore) ++violations;
+    }
+    std::printf("faults put to %s: %d injected failures, %d with a violation\n",
+                RestoreProgramPath().c_str(), put, violations);
+}
+
+// A power cut right after the restore program, with nothing journaled but what it flushes:
+// what a restart finds must hold both versions of every slot.
+TEST_F(RestoreFaults, APowerCutAfterTheRunKeepsBothVersions) {
+    if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
+    AfterAPowerCut("noauto_da_alloc,commit=60", std::chrono::seconds(0), PopulateCorrected,
+                   RestoreProgramPath(), ExpectBothKept);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/work_file.h"
 #include "test_files.h"
 
 namespace {
@@ -64,6 +65,7 @@ struct OpenCase {
     const char* name;
     std::function<void(const fs::path& save)> prepare;
     OpenResult expected;
+    bool readOnly = false;
 };
 
 TEST(OpenForReading, TellsAMissingSaveFromOneThatIsNoFile) {
@@ -77,16 +79,17 @@ TEST(OpenForReading, TellsAMissingSaveFromOneThatIsNoFile) {
              testfiles::WriteFile(save, "save");
              fs::permissions(save, kReadOnly);
          },
-         OpenResult::Opened},
+         OpenResult::Opened, true},
     };
     for (const OpenCase& row : cases) {
         SCOPED_TRACE(row.name);
         testfiles::ScopedTempDir dir;
         row.prepare(dir.path() / "scr000.sav");
-        std::FILE* stream = nullptr;
-        EXPECT_EQ(OpenForReading(dir / "scr000.sav", stream), row.expected);
-        EXPECT_EQ(stream != nullptr, row.expected == OpenResult::Opened);
-        if (stream != nullptr) std::fclose(stream);
+        ReadStream opened;
+        EXPECT_EQ(OpenForReading(dir / "scr000.sav", opened), row.expected);
+        EXPECT_EQ(opened.stream != nullptr, row.expected == OpenResult::Opened);
+        EXPECT_EQ(opened.readOnly, row.readOnly);
+        if (opened.stream != nullptr) std::fclose(opened.stream);
     }
 }
 
@@ -145,6 +148,63 @@ TEST(RemoveFile, TakesALinkAwayAndLeavesTheFileItNames) {
     EXPECT_TRUE(RemoveFile(dir / "scr000.old"));
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
               (std::map<std::string, std::string>{{"elsewhere", "someone's"}}));
+}
+
+struct WorkFileCase {
+    const char* name;
+    testfiles::Files before;  // the folder before: scr000.sav is the target, scr000.old the backup
+    bool commit;              // false: the work file goes without being committed
+    bool committed;
+    testfiles::Files after;
+};
+
+// The work file's whole life on the real file system: written, flushed, and then committed with
+// its backup, or taken away when it goes. Nothing is ever left for the caller to clean up.
+TEST(WorkFile, IsCommittedWithItsBackupOrLeavesNothing) {
+    const std::string& folder = wholefile::kFolder;
+    const WorkFileCase cases[] = {
+        {"committed: the new bytes in the target's place, the old ones kept as backup",
+         {{"scr000.sav", "old"}}, true, true, {{"scr000.sav", "new"}, {"scr000.old", "old"}}},
+        {"an older backup gives way", {{"scr000.sav", "old"}, {"scr000.old", "older"}}, true,
+         true, {{"scr000.sav", "new"}, {"scr000.old", "old"}}},
+        {"a work file a stopped run left gives way",
+         {{"scr000.sav", "old"}, {"scr000.tmp", "stale"}}, true, true,
+         {{"scr000.sav", "new"}, {"scr000.old", "old"}}},
+        {"not committed: the work file is gone, the stale one too",
+         {{"scr000.sav", "old"}, {"scr000.tmp", "stale"}}, false, false, {{"scr000.sav", "old"}}},
+        {"a backup name taken by a folder: the target stays, nothing is left",
+         {{"scr000.sav", "old"}, {"scr000.old", folder}}, true, false,
+         {{"scr000.sav", "old"}, {"scr000.old", folder}}},
+        {"no target: nothing to keep, the work file goes", {}, true, false, {}},
+    };
+    for (const WorkFileCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        testfiles::ScopedTempDir dir;
+        testfiles::WriteFiles(dir.path(), row.before);
+        {
+            WorkFile work(dir / "scr000.tmp");
+            ASSERT_NE(work.stream(), nullptr);
+            ASSERT_GE(std::fputs("new", work.stream()), 0);
+            EXPECT_TRUE(work.CloseDurably());
+            if (row.commit) {
+                EXPECT_EQ(work.CommitKeepingBackup(dir / "scr000.sav", dir / "scr000.old"),
+                          row.committed);
+            }
+        }
+        EXPECT_EQ(testfiles::DirectoryContents(dir.path()), row.after);
+    }
+}
+
+TEST(WorkFile, CannotBeMadeWhereAFolderHasItsName) {
+    testfiles::ScopedTempDir dir;
+    fs::create_directory(dir.path() / "scr000.tmp");
+    {
+        WorkFile work(dir / "scr000.tmp");
+        EXPECT_EQ(work.stream(), nullptr);
+        EXPECT_FALSE(work.CloseDurably());
+        EXPECT_FALSE(work.CommitKeepingBackup(dir / "scr000.sav", dir / "scr000.old"));
+    }
+    EXPECT_TRUE(fs::is_directory(dir.path() / "scr000.tmp"));
 }
 
 }  // namespace

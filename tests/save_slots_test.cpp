@@ -90,6 +90,12 @@ TEST(CorrectSaveSlots, CorrectsEverySlotAndKeepsBackups) {
          {{"scr005.sav", "no header end"}, {"scr005.old", "kept"}, {"scr006.sav", ""},
           {"scr008.sav", savefixtures::Header() + "short block"},
           {"scr010.sav", kCorrected}, {"scr010.old", kOriginal}}},
+        {"a swap a run stopped after the save's third name was made is undone first",
+         {{"scr013.sav", kOriginal}, {"scr013.old", "older"}, {"scr013.swp", kOriginal}},
+         {Slot(13)}, {{"scr013.sav", kCorrected}, {"scr013.old", kOriginal}}},
+        {"a swap a run stopped after the backup took the save's name is finished first",
+         {{"scr014.sav", kOther}, {"scr014.swp", kOriginal}},
+         {Slot(14)}, {{"scr014.sav", kOtherCorrected}, {"scr014.old", kOther}}},
         {"a directory named like a save is not a save",
          {{"scr011.sav", kDirectory}}, {}, {{"scr011.sav", kDirectory}}},
     };

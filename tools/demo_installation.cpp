@@ -74,9 +74,18 @@ int Report(const fs::path& game) {
             std::printf("\n%s: unchanged (no backup %s)\n", save.c_str(), backup.filename().c_str());
             continue;
         }
-        std::printf("\n%s (the save as it was is kept in %s)\n", save.c_str(), backup.c_str());
-        const std::vector<std::string> before = StateLines(wholefile::Read(backup));
-        const std::vector<std::string> after = StateLines(wholefile::Read(save));
+        const std::vector<std::string> saveLines = StateLines(wholefile::Read(save));
+        const std::vector<std::string> backupLines = StateLines(wholefile::Read(backup));
+        // The correction only takes lines away: the longer of the two is the save as it was.
+        const bool restored = saveLines.size() > backupLines.size();
+        if (restored) {
+            std::printf("\n%s is back as it was before the correction; the corrected save is "
+                        "kept in %s\n", save.c_str(), backup.c_str());
+        } else {
+            std::printf("\n%s (the save as it was is kept in %s)\n", save.c_str(), backup.c_str());
+        }
+        const std::vector<std::string>& before = restored ? saveLines : backupLines;
+        const std::vector<std::string>& after = restored ? backupLines : saveLines;
         std::size_t next = 0;
         for (const std::string& line : before) {
             if (next < after.size() && after[next] == line) {

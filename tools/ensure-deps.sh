@@ -5,7 +5,7 @@
 #     windows     the Windows builds, and Wine to run them: 64-bit, and 32-bit where the kernel
 #                 runs 32-bit programs; the ja_JP locale, for Wine's code page 932
 #     fuzz        clang and its sanitizer runtime, for the save filter's fuzzer
-#     bench       Google Benchmark and python3, for the benchmarks
+#     bench       the native build, for the benchmarks
 #     tests       everything tools/test.sh runs: native, windows and fuzz, the tools the fault
 #                 tests use (strace, mkfs.ext4, mount), and an X server and xdotool for the test
 #                 in Wine's console window
@@ -68,7 +68,7 @@ fuzz() {
   install "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 }
 
-bench() { native; install libbenchmark-dev python3; }
+bench() { native; }
 
 [[ $# -gt 0 ]] || set -- native
 for purpose in "$@"; do

@@ -3,7 +3,7 @@
 #include "texts/say.h"
 #include "texts/texts.h"
 
-void ReportToPlayer::CorrectingSlot(int slot) { Say(texts::kCorrectingSlot, slot); }
+void ReportToPlayer::WorkingOnSlot(int slot) { Say(slotText_, slot); }
 
 void ReportToPlayer::ProblemWith(Problem problem, const std::string& path) {
     switch (problem) {

@@ -6,7 +6,10 @@
 #include "platform/paths.h"
 
 std::string SlotFileName(const std::string& installDir, int slot, SlotFile role) {
-    const char* extension = role == SlotFile::Save ? "sav" : role == SlotFile::Work ? "tmp" : "old";
+    const char* extension = role == SlotFile::Save     ? "sav"
+                            : role == SlotFile::Work   ? "tmp"
+                            : role == SlotFile::Backup ? "old"
+                                                       : "swp";
     char name[16];
     std::snprintf(name, sizeof name, "scr%03d.%s", slot, extension);
     return installDir + name;

@@ -10,6 +10,7 @@ enum class SlotFile {
     Save,    // scrNNN.sav: the save the game resumes
     Work,    // scrNNN.tmp: the corrected save, while it is written
     Backup,  // scrNNN.old: the save as it was before the last correction
+    Swap,    // scrNNN.swp: while a save and its backup change places, the save's third name
 };
 
 // The slot's file in installDir (which ends in a path separator): "scr007.sav" and so on, the

@@ -1,5 +1,5 @@
 #pragma once
-// What a correction tells its caller while it works. The correction never speaks to the player:
+// What a correction, or the restoring of backups, tells its caller while it works. The correction never speaks to the player:
 // the caller decides the words.
 #include <string>
 
@@ -14,8 +14,9 @@ enum class Problem {
 
 class CorrectionReport {
 public:
-    // A slot's save was opened and its corrected copy is being written.
-    virtual void CorrectingSlot(int slot) = 0;
+    // A slot's files were found and the slot is being worked on: its save corrected, or its
+    // save and backup swapped.
+    virtual void WorkingOnSlot(int slot) = 0;
     // Something went wrong with the file at path (a save or a work file, full path).
     virtual void ProblemWith(Problem problem, const std::string& path) = 0;
 

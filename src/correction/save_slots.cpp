@@ -1,5 +1,6 @@
 #include "correction/save_slots.h"
 
+#include "correction/backups.h"
 #include "correction/game_files.h"
 #include "correction/save_stream.h"
 #include "platform/files.h"
@@ -19,8 +20,7 @@ void ReportFailedCopy(CorrectionResult result, const std::string& save, const st
 
 // The save, open for reading until Close or until it goes. Only ever read: nothing of the
 // player's can be lost by closing it.
-struct OpenSave {
-    std::FILE* stream = nullptr;
+struct OpenSave : ReadStream {
     void Close() {
         if (stream != nullptr) std::fclose(stream);
         stream = nullptr;
@@ -34,13 +34,19 @@ struct OpenSave {
 void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& report) {
     const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
     OpenSave opened;
-    switch (OpenForReading(save, opened.stream)) {
+    switch (OpenForReading(save, opened)) {
         case OpenResult::Missing: return;  // an empty slot
         case OpenResult::Failed: report.ProblemWith(Problem::CannotRead, save); return;
         case OpenResult::Opened: break;
     }
+    // A swap of this save and its backup that a run stopped in the middle of is finished or
+    // undone first: the backup the correction makes takes the backup's name.
+    if (!FinishInterruptedSwap(installDir, slot)) {
+        report.ProblemWith(Problem::CannotReplace, save);
+        return;
+    }
     // Windows refuses to replace a read-only save; better to say so before anything is written.
-    if (IsReadOnly(save)) {
+    if (opened.readOnly) {
         report.ProblemWith(Problem::CannotReplace, save);
         return;
     }
@@ -49,7 +55,7 @@ void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& repo
         report.ProblemWith(Problem::CannotCreate, work.path());
         return;
     }
-    report.CorrectingSlot(slot);
+    report.WorkingOnSlot(slot);
     const CorrectionResult result = CorrectSaveStream(opened.stream, work.stream());
     opened.Close();  // Windows replaces no file that is open without sharing its deletion
     const bool workComplete = work.CloseDurably();

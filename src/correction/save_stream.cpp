@@ -1,190 +1,323 @@
 #include "correction/save_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
 #include <vector>
+
+#include "platform/line_feeds.h"
+
+// A save's state text is mostly short lines, a few bytes each: the filter does per line what a
+// copy does per byte. So no line has a branch of its own that depends on its bytes: the line
+// ends of 64 bytes are found together, each line's fate is computed from compares of its first
+// bytes, and every line is moved with the same unconditional store, the output advancing by
+// the line's length when it is kept, by nothing when it is dropped.
 
 namespace {
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the line ends of a block are told by byte order: the game's platforms are "
+              "little-endian");
+
+using Word = std::uint64_t;
+
 constexpr std::size_t kFixedBlockSize = 400;
+// A line's fate is known from its first 19 bytes at most ("$lastScriptPointer\t").
+constexpr std::size_t kJudgedBytes = 19;
+// Every line is moved with a store of this many bytes, whatever its length.
+constexpr std::size_t kStore = 64;
+// Every buffer has this much room past its data, and is read that far: a whole store past the
+// last line's start.
+constexpr std::size_t kRoom = kStore;
+// The game starts a chapter's script at position 4. Padded to a whole store.
+constexpr char kRestartLine[kStore] = "$lastScriptPointer\t4\n";
+constexpr std::size_t kRestartSize = 21;
+// A line unfinished at the end of a read, too short to judge, waits for the next read here.
+constexpr std::size_t kCarryRoom = 32;
+// The state text is walked in windows of this many bytes: a window's line ends fit in the
+// processor's nearest cache with its bytes.
+constexpr std::size_t kWindow = 4096;
 
-constexpr std::string_view kLastScriptPointer = "$lastScriptPointer\t";
-constexpr std::string_view kScriptFilename = "$scriptFilename\t";
-constexpr std::string_view kStackPointer = "$stackPointer\t";
-// A line's fate is known once this many of its first bytes are (or the whole line, if shorter).
-constexpr std::size_t kJudgedBytes = kLastScriptPointer.size();
-// The game starts a chapter's script at position 4.
-constexpr std::string_view kRestartLine = "$lastScriptPointer\t4\n";
+inline Word Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
 
-// What becomes of a state line.
-enum class Fate { Unknown, Keep, Drop, Restart };
+// The bits set in word, counted without a branch or a library call.
+inline unsigned CountBits(Word word) {
+    word -= (word >> 1) & 0x5555555555555555ull;
+    word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((word * 0x0101010101010101ull) >> 56);
+}
 
-// Gathers output and hands it to the work stream in large writes; remembers a failed write.
-class Output {
-public:
-    Output(std::FILE* stream, std::size_t size) : stream_(stream) { buffer_.reserve(size); }
+// The lowest bit set in a word that has one.
+inline unsigned LowestBit(Word word) { return static_cast<unsigned>(__builtin_ctzll(word)); }
 
-    void Put(const char* data, std::size_t size) {
-        if (buffer_.size() + size > buffer_.capacity()) Flush();
-        if (size >= buffer_.capacity()) {
-            Write(data, size);
-        } else {
-            buffer_.insert(buffer_.end(), data, data + size);
-        }
+// Writes where each line that ends in the block at offset `base` ends (just past its line
+// feed), in order; gives the end of what was written. Four are always written, eight when there
+// are more than four: short lines come a few to a block, long lines one or none.
+inline std::uint32_t* LineEnds(Word mask, std::uint32_t base, std::uint32_t* ends) {
+    const unsigned count = CountBits(mask);
+    // The top bit stands in for the ones already taken, so that no count of an empty word is
+    // asked for; what it gives lies past `count` and is never read.
+    const Word stop = Word{1} << 63;
+    const auto take = [&](unsigned i) {
+        ends[i] = base + LowestBit(mask | stop) + 1;
+        mask &= mask - 1;
+    };
+    take(0), take(1), take(2), take(3);
+    if (count > 4) {
+        take(4), take(5), take(6), take(7);
+        for (unsigned i = 8; i < count; ++i) take(i);
     }
-    void Put(std::string_view text) { Put(text.data(), text.size()); }
+    return ends + count;
+}
 
-    bool Flush() {
-        Write(buffer_.data(), buffer_.size());
-        buffer_.clear();
-        return !failed_;
-    }
-    bool failed() const { return failed_; }
-
-private:
-    void Write(const char* data, std::size_t size) {
-        if (!failed_ && size > 0 && std::fwrite(data, 1, size, stream_) != size) failed_ = true;
-    }
-
-    std::FILE* stream_;
-    std::vector<char> buffer_;
-    bool failed_ = false;
+// A known name's first bytes as three words, the part of the second and third that is
+// compared, and what a line that begins with it comes to.
+struct Name {
+    Word word[3];
+    Word compared[2];
+    Word keep;     // all ones for a name whose lines are kept
+    Word restart;  // all ones for the name whose line is replaced
 };
 
-// The known name a line beginning with '$' may be, told by its next bytes ("$l", "$sc", "$st").
-std::string_view KnownNameLike(const char* line, std::size_t size) {
-    if (size < 2) return {};
-    if (line[1] == 'l') return kLastScriptPointer;
-    if (size < 3 || line[1] != 's') return {};
-    if (line[2] == 'c') return kScriptFilename;
-    if (line[2] == 't') return kStackPointer;
-    return {};
+constexpr Word BytesOf(const char* text, std::size_t from, std::size_t size) {
+    Word word = 0;
+    for (std::size_t i = 0; i < 8 && from + i < size; ++i) {
+        word |= static_cast<Word>(static_cast<unsigned char>(text[from + i])) << (8 * i);
+    }
+    return word;
 }
 
-// Judges a line that begins with '$' by its first bytes, of which `size` are at hand; `whole`
-// says whether they are all the bytes that can decide (the line ended, or kJudgedBytes of it
-// are here).
-Fate JudgeNamed(const char* line, std::size_t size, bool whole) {
-    if (size < 3 && !whole) return Fate::Unknown;  // too few bytes to tell the names apart
-    const std::string_view known = KnownNameLike(line, size);
-    const std::size_t compared = std::min(size, known.size());
-    if (known.empty() || std::memcmp(line, known.data(), compared) != 0) return Fate::Drop;
-    if (compared < known.size()) return whole ? Fate::Drop : Fate::Unknown;
-    return known == kLastScriptPointer ? Fate::Restart : Fate::Keep;
+constexpr Word MaskOf(std::size_t from, std::size_t size) {
+    Word mask = 0;
+    for (std::size_t i = 0; i < 8 && from + i < size; ++i) mask |= Word{0xFF} << (8 * i);
+    return mask;
 }
 
-// Judges a state line by its first bytes, of which `size` (at least one) are at hand. Most
-// lines are told by their first byte alone.
-inline Fate Judge(const char* line, std::size_t size, bool whole) {
-    if (line[0] == '_') return Fate::Drop;
-    if (line[0] != '$') return Fate::Keep;
-    return JudgeNamed(line, size, whole);
+constexpr Name NameOf(const char* text, std::size_t size, bool restart) {
+    return {{BytesOf(text, 0, size), BytesOf(text, 8, size), BytesOf(text, 16, size)},
+            {MaskOf(8, size), MaskOf(16, size)},
+            restart ? Word{0} : ~Word{0},
+            restart ? ~Word{0} : Word{0}};
 }
 
-// Walks the save's bytes as they arrive, in pieces of any size.
+// The three names differ in their third byte ("$lastScriptPointer\t", "$scriptFilename\t",
+// "$stackPointer\t"), and so does its low five bits: a line is compared with the one name its
+// third byte points to. A line whose third byte points to none is compared with a name no line
+// has (its first word is all line feeds past the first byte) that keeps and replaces nothing.
+constexpr std::size_t kNameIndexBits = 0x1F;
+constexpr std::size_t NameIndex(char third) {
+    return static_cast<unsigned char>(third) & kNameIndexBits;
+}
+
+struct Names {
+    Name byIndex[kNameIndexBits + 1];
+};
+
+constexpr Names MakeNames() {
+    Names names{};
+    for (Name& name : names.byIndex) name = {{0x0A0A0A0A0A0A0A00ull, 0, 0}, {0, 0}, 0, 0};
+    names.byIndex[NameIndex('a')] = NameOf("$lastScriptPointer\t", 19, true);
+    names.byIndex[NameIndex('c')] = NameOf("$scriptFilename\t", 16, false);
+    names.byIndex[NameIndex('t')] = NameOf("$stackPointer\t", 14, false);
+    return names;
+}
+
+constexpr Names kNames = MakeNames();
+static_assert(NameIndex('a') != NameIndex('c') && NameIndex('a') != NameIndex('t') &&
+                  NameIndex('c') != NameIndex('t'),
+              "each name has a place of its own");
+
+// What becomes of a line, decided without a branch: how many bytes of the output it takes,
+// and where they come from (the line itself, or the restart line in its place).
+struct Fate {
+    std::size_t size;
+    const char* bytes;
+};
+
+// A line's first 24 bytes are read as words. Past a line shorter than that lie the next line's
+// bytes or the buffer's room: a line that short never begins with a name, since its line feed
+// (or, at the save's end, the zero bytes after it) differs from every byte of a name.
+inline Fate Judge(const char* line, std::size_t size) {
+    const Word first = Load(line);
+    const Name& name = kNames.byIndex[(first >> 16) & kNameIndexBits];
+    const Word differ = (first ^ name.word[0]) |
+                        ((Load(line + 8) ^ name.word[1]) & name.compared[0]) |
+                        ((Load(line + 16) ^ name.word[2]) & name.compared[1]);
+    const Word named = Word{0} - (differ == 0);  // all ones when the line begins with the name
+    const unsigned char lead = static_cast<unsigned char>(first);
+    const Word plain = Word{0} - ((static_cast<unsigned>(lead != '$') & static_cast<unsigned>(lead != '_')));
+    const Word keep = plain | (named & name.keep);
+    const Word restart = named & name.restart;
+    return {static_cast<std::size_t>((keep & size) | (restart & kRestartSize)),
+            restart != 0 ? kRestartLine : line};
+}
+
+// Writes the line's fate at out; gives the output's new end. A line is moved in whole stores of
+// kStore bytes whatever its length, most lines in one: every buffer has that room.
+inline char* Emit(char* out, const char* line, std::size_t size) {
+    const Fate fate = Judge(line, size);
+    std::memcpy(out, fate.bytes, kStore);
+    // A longer line that is kept goes on in whole stores too; the last may reach past it.
+    for (std::size_t done = kStore; done < fate.size; done += kStore) {
+        std::memcpy(out + done, fate.bytes + done, kStore);
+    }
+    return out + fate.size;
+}
+
+// Walks the save's bytes as they arrive, in reads of any size, into an output buffer of its
+// own that is handed to the work stream once a read.
 class SaveFilter {
 public:
-    explicit SaveFilter(Output& out) : out_(out) {}
+    explicit SaveFilter(std::size_t pieceSize)
+        : in_(kCarryRoom + pieceSize + kRoom), out_(OutputRoom(kCarryRoom + pieceSize)) {}
 
-    void Feed(const char* data, const char* end) {
-        if (phase_ == Phase::Header) data = FeedHeader(data, end);
-        if (phase_ == Phase::FixedBlock) data = FeedFixedBlock(data, end);
-        if (phase_ == Phase::StateText) FeedStateText(data, end);
+    // Where the next read goes, and how much it may take.
+    char* piece() { return in_.data() + kCarryRoom; }
+    std::size_t pieceSize() const { return in_.size() - kCarryRoom - kRoom; }
+
+    // Filters the got bytes just read into piece(); gives the output's size.
+    std::size_t Feed(std::size_t got) {
+        const char* p = piece();
+        const char* const end = p + got;
+        char* out = out_.data();
+        if (phase_ == Phase::Header) p = FeedHeader(p, end, out);
+        if (phase_ == Phase::FixedBlock) p = FeedFixedBlock(p, end, out);
+        if (phase_ == Phase::StateText) {
+            // The first bytes of an unfinished line go back before this read's bytes.
+            char* const begin = const_cast<char*>(p) - carried_;
+            std::memmove(begin, carry_, carried_);
+            carried_ = 0;
+            FeedStateText(begin, end, out);
+        }
+        return static_cast<std::size_t>(out - out_.data());
     }
 
-    // A last line still unjudged began like a known name and ended too soon: it is dropped.
-    CorrectionResult Finish() const {
-        return phase_ == Phase::StateText ? CorrectionResult::Corrected : CorrectionResult::Damaged;
+    // The end of the save: a last line too short to have been judged is judged now, and what
+    // it comes to is in output(); gives its size. The save is damaged when it ends before the
+    // state text.
+    std::size_t Finish() {
+        char line[kCarryRoom + kRoom] = {};
+        std::memcpy(line, carry_, carried_);
+        char* const out = carried_ > 0 ? Emit(out_.data(), line, carried_) : out_.data();
+        carried_ = 0;
+        return static_cast<std::size_t>(out - out_.data());
     }
+    bool damaged() const { return phase_ != Phase::StateText; }
+
+    const char* output() const { return out_.data(); }
 
 private:
     enum class Phase { Header, FixedBlock, StateText };
 
-    const char* FeedHeader(const char* data, const char* end) {
-        const void* zero = std::memchr(data, '\0', static_cast<std::size_t>(end - data));
+    // The most a read of `in` bytes can come to. Only a restarted line grows: a line of 20
+    // bytes or more ("$lastScriptPointer\t" and its line feed) becomes 21, and one more line
+    // at the read's end may become 21 from 19. Then a whole store of room.
+    static std::size_t OutputRoom(std::size_t in) { return in + in / 16 + 2 * kRoom; }
+    // What becomes of the rest of a line whose first bytes came in an earlier read.
+    enum class Rest { None, Keep, Drop };
+
+    static char* Copy(char* out, const char* from, std::size_t size) {
+        std::memcpy(out, from, size);
+        return out + size;
+    }
+
+    const char* FeedHeader(const char* p, const char* end, char*& out) {
+        const void* zero = std::memchr(p, '\0', static_cast<std::size_t>(end - p));
         const char* stop = zero != nullptr ? static_cast<const char*>(zero) + 1 : end;
-        out_.Put(data, static_cast<std::size_t>(stop - data));
+        out = Copy(out, p, static_cast<std::size_t>(stop - p));
         if (zero != nullptr) phase_ = Phase::FixedBlock;
         return stop;
     }
 
-    const char* FeedFixedBlock(const char* data, const char* end) {
-        const std::size_t taken = std::min(static_cast<std::size_t>(end - data), blockLeft_);
-        out_.Put(data, taken);
+    const char* FeedFixedBlock(const char* p, const char* end, char*& out) {
+        const std::size_t taken = std::min(static_cast<std::size_t>(end - p), blockLeft_);
+        out = Copy(out, p, taken);
         blockLeft_ -= taken;
         if (blockLeft_ == 0) phase_ = Phase::StateText;
-        return data + taken;
+        return p + taken;
     }
 
-    // One line at a time: its end found with memchr, its fate decided once by its first bytes.
-    // Kept lines are handed on together, as a run of the piece's bytes [keepFrom, p). A line
-    // may begin in one piece and end in a later one; its first bytes are gathered in head_
-    // only when a piece ends among them.
-    void FeedStateText(const char* p, const char* const end) {
-        const char* keepFrom = p;
-        while (p < end) {
-            const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-            const char* const lineEnd =
-                newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
-            const std::size_t here = static_cast<std::size_t>(lineEnd - p);
-            if (fate_ == Fate::Unknown && head_.empty() &&
-                (newline != nullptr || here >= kJudgedBytes)) {
-                fate_ = Judge(p, std::min(here, kJudgedBytes), true);
-            } else if (fate_ == Fate::Unknown) {
-                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
-                const std::size_t taken = std::min(here, kJudgedBytes - head_.size());
-                head_.append(p, taken);
-                const bool whole =
-                    head_.size() == kJudgedBytes || (newline != nullptr && taken == here);
-                fate_ = Judge(head_.data(), head_.size(), whole);
-                if (fate_ == Fate::Unknown) return;  // the piece ended among the first bytes
-                if (fate_ == Fate::Keep) out_.Put(head_);
-                head_.clear();
-                p += taken;
-                keepFrom = p;
-            }
-            if (fate_ == Fate::Restart) {
-                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
-                out_.Put(kRestartLine);
-                keepFrom = p;
-                fate_ = Fate::Drop;  // the old position and its line end go
-            }
-            if (fate_ == Fate::Drop) {
-                out_.Put(keepFrom, static_cast<std::size_t>(p - keepFrom));
-                keepFrom = lineEnd;
-            }
-            p = lineEnd;
-            if (newline != nullptr) fate_ = Fate::Unknown;  // the next line starts here
+    void FeedStateText(const char* p, const char* const end, char*& out) {
+        if (rest_ != Rest::None) {
+            p = FeedRest(p, end, out);
+            if (p == end) return;
         }
-        out_.Put(keepFrom, static_cast<std::size_t>(end - keepFrom));
+        const char* line = p;
+        for (const char* window = p; window < end; window += kWindow) {
+            const std::size_t size = std::min(kWindow, static_cast<std::size_t>(end - window));
+            const std::size_t blocks = (size + 63) / 64;
+            FindLineFeeds(window, blocks, masks_);
+            // The bytes past the read are only room.
+            if (size % 64 != 0) masks_[blocks - 1] &= (Word{1} << (size % 64)) - 1;
+            std::uint32_t* found = ends_;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                found = LineEnds(masks_[b], static_cast<std::uint32_t>(64 * b), found);
+            }
+            for (const std::uint32_t* lineEnd = ends_; lineEnd < found; ++lineEnd) {
+                out = Emit(out, line, static_cast<std::size_t>(window + *lineEnd - line));
+                line = window + *lineEnd;
+            }
+        }
+        FeedUnfinished(line, end, out);
     }
 
-    Output& out_;
+    // The rest of a line judged in an earlier read, up to and including its line feed.
+    const char* FeedRest(const char* p, const char* end, char*& out) {
+        const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* const stop = newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
+        if (rest_ == Rest::Keep) out = Copy(out, p, static_cast<std::size_t>(stop - p));
+        if (newline != nullptr) rest_ = Rest::None;
+        return stop;
+    }
+
+    // A line the read ended in. Once its judged bytes are here its fate is known, and its rest
+    // follows that fate in the reads to come; until then its first bytes wait in carry_.
+    void FeedUnfinished(const char* line, const char* end, char*& out) {
+        const std::size_t size = static_cast<std::size_t>(end - line);
+        if (size < kJudgedBytes) {
+            std::memcpy(carry_, line, size);
+            carried_ = size;
+            return;
+        }
+        const Fate fate = Judge(line, size);
+        rest_ = fate.bytes == line && fate.size > 0 ? Rest::Keep : Rest::Drop;
+        out = Copy(out, fate.bytes, fate.size);
+    }
+
+    std::vector<char> in_;
+    std::vector<char> out_;
     Phase phase_ = Phase::Header;
     std::size_t blockLeft_ = kFixedBlockSize;
-    Fate fate_ = Fate::Unknown;
-    std::string head_;
+    Rest rest_ = Rest::None;
+    char carry_[kCarryRoom] = {};
+    std::size_t carried_ = 0;
+    Word masks_[kWindow / 64];
+    std::uint32_t ends_[kWindow + 8];  // a line end a byte at the most, and LineEnds' excess
 };
+
+bool Put(std::FILE* stream, const char* data, std::size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, stream) == size;
+}
 
 }  // namespace
 
 CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, std::size_t pieceSize) {
-    pieceSize = std::max<std::size_t>(pieceSize, 1);
-    // Room for several pieces of output, so that the work file is written in few, large writes.
-    Output out(work, 8 * pieceSize);
-    SaveFilter filter(out);
-    std::vector<char> piece(pieceSize);
-    std::size_t got = 0;
-    while ((got = std::fread(piece.data(), 1, piece.size(), save)) > 0) {
-        filter.Feed(piece.data(), piece.data() + got);
-        if (out.failed()) return CorrectionResult::WriteFailed;
+    SaveFilter filter(std::max<std::size_t>(pieceSize, 1));
+    for (;;) {
+        const std::size_t got = std::fread(filter.piece(), 1, filter.pieceSize(), save);
+        if (got > 0 && !Put(work, filter.output(), filter.Feed(got))) {
+            return CorrectionResult::WriteFailed;
+        }
+        if (got < filter.pieceSize()) break;  // the end of the save, or a failed read
     }
     // Only a stream that says it reached its end has been read whole; some C runtimes end a
     // failed read without setting the error flag.
     if (std::ferror(save) || !std::feof(save)) return CorrectionResult::ReadFailed;
-    const CorrectionResult result = filter.Finish();
-    if (!out.Flush()) return CorrectionResult::WriteFailed;
-    return result;
+    if (!Put(work, filter.output(), filter.Finish())) return CorrectionResult::WriteFailed;
+    return filter.damaged() ? CorrectionResult::Damaged : CorrectionResult::Corrected;
 }

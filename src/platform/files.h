@@ -7,6 +7,10 @@
 // True if path names an existing directory.
 bool IsDirectory(const std::string& path);
 
+// True if anything at all is under the name: a file, a folder, a link (whether or not it leads
+// anywhere).
+bool Exists(const std::string& path);
+
 enum class OpenResult {
     Opened,
     Missing,  // no file of that name, or one that is no regular file (a directory; natively a
@@ -14,11 +18,19 @@ enum class OpenResult {
     Failed,   // it exists but cannot be opened: held by another program, no permission
 };
 
-// Opens an existing file for reading in binary mode; stream is set only when Opened.
-OpenResult OpenForReading(const std::string& path, std::FILE*& stream);
+// An existing file, open for reading.
+struct ReadStream {
+    std::FILE* stream = nullptr;
+    bool readOnly = false;  // marked read-only: Windows refuses to replace or delete it
+};
+
+// Opens an existing file for reading in binary mode; opened is set only when Opened. The
+// stream has no buffer of its own: it is read in large pieces, straight into the reader's.
+OpenResult OpenForReading(const std::string& path, ReadStream& opened);
 
 // Creates a new file for writing in binary mode. Fails if anything of that name exists, a
-// symbolic link included: the file written is always the program's own.
+// symbolic link included: the file written is always the program's own. The stream has no
+// buffer of its own: it is written in large pieces, straight from the writer's.
 std::FILE* CreateNewFile(const std::string& path);
 
 // True if the file is marked read-only: Windows refuses to replace or delete it.
@@ -36,6 +48,12 @@ bool CloseDurably(std::FILE* stream);
 // it under the name, or beside it as a temporary file, which the first removal or creation of
 // the next run in that folder takes away.
 bool RemoveFile(const std::string& path);
+
+// Takes away a name this run gave a file itself: a work file it created, a second name it made
+// with LinkFile. One deletion on every platform: what stands under the name is the program's
+// own file, no link of anyone's, so Wine's following of links cannot reach anything else, and
+// no rename is needed (one that would fail where renames fail). True if the name is gone.
+bool RemoveOwnFile(const std::string& path);
 
 enum class LinkResult {
     Linked,             // newName is a second name of existing, recorded on disk

@@ -7,15 +7,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace {
 
 // A new or renamed name lasts through a power cut only once its directory is on disk too.
-bool FlushDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    return FlushDirectory(directory);
-}
+bool FlushDirectoryOf(const std::string& path) { return FlushDirectory(DirectoryOf(path)); }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -46,7 +43,18 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
+// Wine shows a file without any write permission as read-only, and makes a file read-only by
+// taking them away.
+bool HasNoWritePermission(const struct stat& status) {
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool Exists(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
     // Only a regular file is a save. Anything else is never opened: a FIFO would block the
     // open for ever, and a device may act on being opened.
     struct stat status;
@@ -54,6 +62,8 @@ OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
         return errno == ENOENT || errno == ENOTDIR ? OpenResult::Missing : OpenResult::Failed;
     }
     if (!S_ISREG(status.st_mode)) return OpenResult::Missing;
+    // Not blocking, should a FIFO have taken the name since the stat; on a regular file the
+    // flag changes nothing.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? OpenResult::Missing : OpenResult::Failed;
     // The name may have been swapped for something else since the stat.
@@ -61,31 +71,26 @@ OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
         close(fd);
         return OpenResult::Missing;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        (stream = fdopen(fd, "rb")) == nullptr) {
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
         close(fd);
         return OpenResult::Failed;
     }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    opened = {stream, HasNoWritePermission(status)};
     return OpenResult::Opened;
 }
 
 std::FILE* CreateNewFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) {
-        close(fd);
-        unlink(path.c_str());
-    }
+    // "x": O_EXCL, which never follows a link of that name either; "e": O_CLOEXEC.
+    std::FILE* stream = std::fopen(path.c_str(), "wbxe");
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
 bool IsReadOnly(const std::string& path) {
-    // Wine shows a file without any write permission as read-only, and makes a file read-only
-    // by taking them away.
     struct stat status;
-    return stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return stat(path.c_str(), &status) == 0 && HasNoWritePermission(status);
 }
 
 bool CloseDurably(std::FILE* stream) {
@@ -94,6 +99,8 @@ bool CloseDurably(std::FILE* stream) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool RemoveOwnFile(const std::string& path) { return RemoveFile(path); }
 
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {
     if (link(existing.c_str(), newName.c_str()) == 0) {

@@ -62,6 +62,8 @@ bool Retried(Call call, const std::wstring& target, bool accessDeniedMayPass = t
     return error == 0;
 }
 
+// A stream without a buffer of its own: saves are read and written in large pieces, straight
+// from and into the filter's buffers.
 std::FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
     if (fd < 0) {
@@ -69,7 +71,11 @@ std::FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
         return nullptr;
     }
     std::FILE* stream = _fdopen(fd, mode);
-    if (stream == nullptr) _close(fd);
+    if (stream == nullptr) {
+        _close(fd);
+        return nullptr;
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
@@ -141,7 +147,9 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
+bool Exists(const std::string& path) { return Attributes(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
+
+OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
     const std::wstring wide = Wide(path);
     // Sharing reads only: a save the game (or anyone) has open for writing may be half written,
     // and is not read until the writer lets go; while it is read, nobody can start writing it.
@@ -160,12 +168,16 @@ OpenResult OpenForReading(const std::string& path, std::FILE*& stream) {
         return IsDirectory(path) ? OpenResult::Missing : OpenResult::Failed;
     }
     // Only a file on a disk is a save; under Wine a FIFO of that name opens as a pipe.
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &information)) {
         CloseHandle(handle);
         return OpenResult::Missing;
     }
-    stream = StreamOf(handle, _O_RDONLY, "rb");
-    return stream != nullptr ? OpenResult::Opened : OpenResult::Failed;
+    std::FILE* stream = StreamOf(handle, _O_RDONLY, "rb");
+    if (stream == nullptr) return OpenResult::Failed;
+    opened = {stream, (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+    return OpenResult::Opened;
 }
 
 std::FILE* CreateNewFile(const std::string& path) {
@@ -212,6 +224,11 @@ bool RemoveFile(const std::string& path) {
     // Under UAC virtualization the VirtualStore's copy may have gone while the file in the real
     // folder shows through under the same name.
     return Attributes(wide) == INVALID_FILE_ATTRIBUTES && IsGone(GetLastError());
+}
+
+bool RemoveOwnFile(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    return Retried([&] { return DeleteFileW(wide.c_str()); }, wide) || IsGone(GetLastError());
 }
 
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {

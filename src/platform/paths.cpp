@@ -17,6 +17,12 @@ std::size_t NameLength(const std::string& path, std::size_t at) {
 
 }  // namespace
 
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 bool IsFullWindowsPath(const std::string& path) {
     const bool driveLetter =
         path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z');

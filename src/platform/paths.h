@@ -5,6 +5,10 @@
 
 extern const char kPathSeparator[];
 
+// The folder a path names a file in: everything before its last separator ("/" or "\\"), or
+// "." when it has none.
+std::string DirectoryOf(const std::string& path);
+
 // True if windowsPath is a full path as an installer records one: a drive letter with its root
 // ("C:\", "C:\Games\Orvane") or a UNC path naming a server and a share
 // ("\\server\share\Orvane"); either separator. Anything else (".", "Orvane", ".\Orvane",

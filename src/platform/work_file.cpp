@@ -3,25 +3,33 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
-// A second name for existing, or a copy where the volume has no links; an older file of that
-// name gives way. Tells whether the name shares existing's file.
-bool MakeBackup(const std::string& existing, const std::string& backup, bool& shares) {
-    LinkResult linked = LinkFile(existing, backup);
-    if (linked == LinkResult::DestinationExists && RemoveFile(backup)) {
-        linked = LinkFile(existing, backup);
-    }
-    shares = linked == LinkResult::Linked;
-    if (linked == LinkResult::Unsupported) {
-        return CopyFileNoReplace(existing, backup) ||
-               (RemoveFile(backup) && CopyFileNoReplace(existing, backup));
-    }
-    return shares;
+// A flushed copy of existing under a new name; a file already there gives way.
+bool CopyGivingWay(const std::string& existing, const std::string& to) {
+    return CopyFileNoReplace(existing, to) || (RemoveFile(to) && CopyFileNoReplace(existing, to));
 }
 
 }  // namespace
+
+SecondName MakeSecondName(const std::string& existing, const std::string& newName,
+                          const std::string& copyVia) {
+    LinkResult linked = LinkFile(existing, newName);
+    if (linked == LinkResult::DestinationExists && RemoveFile(newName)) {
+        linked = LinkFile(existing, newName);
+    }
+    if (linked == LinkResult::Linked) return SecondName::Linked;
+    if (linked != LinkResult::Unsupported) return SecondName::Failed;
+    if (copyVia.empty()) return CopyGivingWay(existing, newName) ? SecondName::Copied : SecondName::Failed;
+    if (CopyGivingWay(existing, copyVia) && MoveIntoPlace(copyVia, newName) &&
+        FlushDirectory(DirectoryOf(newName))) {
+        return SecondName::Copied;
+    }
+    RemoveOwnFile(copyVia);
+    return SecondName::Failed;
+}
 
 WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
     stream_ = CreateNewFile(path_);
@@ -32,7 +40,7 @@ WorkFile::WorkFile(std::string path) : path_(std::move(path)) {
 
 WorkFile::~WorkFile() {
     if (stream_ != nullptr) std::fclose(stream_);
-    if (created_ && !committed_) RemoveFile(path_);
+    if (created_ && !committed_) RemoveOwnFile(path_);
 }
 
 bool WorkFile::CloseDurably() {
@@ -42,12 +50,12 @@ bool WorkFile::CloseDurably() {
 
 bool WorkFile::CommitKeepingBackup(const std::string& target, const std::string& backup) {
     if (stream_ != nullptr || committed_) return false;
-    bool backupShares = false;
-    if (!MakeBackup(target, backup, backupShares)) return false;
+    const SecondName kept = MakeSecondName(target, backup);
+    if (kept == SecondName::Failed) return false;
     if (MoveIntoPlace(path_, target)) {
         committed_ = true;
         return true;
     }
-    if (backupShares) RemoveFile(backup);
+    if (kept == SecondName::Linked) RemoveOwnFile(backup);
     return false;
 }

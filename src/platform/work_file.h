@@ -5,6 +5,19 @@
 #include <cstdio>
 #include <string>
 
+enum class SecondName {
+    Linked,  // a hard link: both names name one file
+    Copied,  // the volume has no hard links: a copy, flushed to disk
+    Failed,  // nothing under newName but what was there (an older file may have given way)
+};
+
+// Gives the file at existing the second name newName in the same folder, recorded on disk where
+// the platform allows: a hard link or, where the volume has none, a flushed copy. A file already
+// under newName gives way first. With copyVia, a copy is written under that name first and
+// then renamed to newName, so that newName never holds part of a copy.
+SecondName MakeSecondName(const std::string& existing, const std::string& newName,
+                          const std::string& copyVia = std::string());
+
 class WorkFile {
 public:
     // Creates path new for writing in binary mode. A file of that name left by a run that

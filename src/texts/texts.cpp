@@ -2,10 +2,14 @@
 
 namespace texts {
 const char kBanner[] = "Orvane -Selvanna- セーブデータ補正プログラム Ver.1.00\n";
+const char kRestoreBanner[] = "Orvane -Selvanna- セーブデータ復元プログラム Ver.1.00\n";
 const char kNotInstalled[] = "Orvaneがインストールされていません。処理を終了します。\n";
 const char kNotice[] =
     "既読情報はすべて初期化され、それぞれのセーブデータは章の先頭まで巻き戻されます。"
     "また、CGモード・回想モードには影響ありません。\n";
+const char kRestoreNotice[] =
+    "補正前のセーブデータ（scrNNN.old）をセーブスロットに戻します。"
+    "今のセーブデータはバックアップ（scrNNN.old）として残ります。既読情報は元に戻りません。\n";
 const char kPrompt[] = "処理を開始してよろしいですか？　(y/n) ";
 const char kYes[] = "Yes\n";
 const char kNo[] = "No\n";
@@ -21,6 +25,8 @@ const char kPurgingReadHistory[] = "既読情報を消去します\n";
 
 const char kCorrectingSaves[] = "セーブファイルを修正します\n";
 const char kCorrectingSlot[] = "\t%d を修正中\n";
+const char kRestoringSaves[] = "セーブファイルを復元します\n";
+const char kRestoringSlot[] = "\t%d を復元中\n";
 const char kCannotCreate[] = "ファイルが作成できません: %s\n";
 const char kSaveDamaged[] = "セーブファイルが破損しています: %s\n";
 const char kCannotWrite[] = "ファイルが書き込めません: %s\n";

@@ -4,8 +4,10 @@
 
 namespace texts {
 extern const char kBanner[];
+extern const char kRestoreBanner[];
 extern const char kNotInstalled[];
 extern const char kNotice[];
+extern const char kRestoreNotice[];
 extern const char kPrompt[];
 extern const char kYes[];
 extern const char kNo[];
@@ -20,6 +22,8 @@ extern const char kPurgingReadHistory[];
 
 extern const char kCorrectingSaves[];
 extern const char kCorrectingSlot[];   // %d: the slot number
+extern const char kRestoringSaves[];
+extern const char kRestoringSlot[];    // %d: the slot number
 extern const char kCannotCreate[];     // %s: the work file
 extern const char kSaveDamaged[];      // %s: the save
 extern const char kCannotWrite[];      // %s: the work file

@@ -23,6 +23,7 @@ std::string Variable(const char* name) {
 std::string WineLoader() { return Variable("ORVANE_WINE"); }
 bool UnderWine() { return !WineLoader().empty(); }
 std::string ProgramPath() { return Variable("ORVANE_PROGRAM"); }
+std::string RestoreProgramPath() { return Variable("ORVANE_RESTORE_PROGRAM"); }
 bool InCi() { return Variable("CI") == "true"; }
 
 pid_t StartQuietly(const std::vector<std::string>& argv) {
@@ -131,7 +132,7 @@ Finished RunOnce(const RunOptions& options) {
     terminal::Options run;
     run.command = options.wrapper;
     if (UnderWine()) run.command.push_back(WineLoader());
-    run.command.push_back(ProgramPath());
+    run.command.push_back(options.program.empty() ? ProgramPath() : options.program);
     run.command.insert(run.command.end(), options.args.begin(), options.args.end());
     run.environment = options.environment;
     run.script = options.script;

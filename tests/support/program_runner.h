@@ -23,6 +23,8 @@ std::string Variable(const char* name);
 std::string WineLoader();
 bool UnderWine();
 std::string ProgramPath();
+// The restore program beside it (ORVANE_RESTORE_PROGRAM).
+std::string RestoreProgramPath();
 
 // True when run by CI, where a test that cannot run is a failure, not a skip.
 bool InCi();
@@ -40,11 +42,19 @@ int RunQuietly(const std::vector<std::string>& argv);
         GTEST_SKIP() << (reason);                                 \
     } while (0)
 
-// Skips (fails in CI) the calling test when the program to run is missing.
+// Skips (fails in CI) the calling test when the program to run, or the restore program, is
+// missing.
 #define ORVANE_REQUIRE_PROGRAM()                                                          \
     do {                                                                                  \
         if (::runner::ProgramPath().empty() || !::runner::fs::exists(::runner::ProgramPath())) \
             ORVANE_CANNOT_RUN("no program at ORVANE_PROGRAM=" + ::runner::ProgramPath());  \
+    } while (0)
+#define ORVANE_REQUIRE_RESTORE_PROGRAM()                                                        \
+    do {                                                                                        \
+        if (::runner::RestoreProgramPath().empty() ||                                           \
+            !::runner::fs::exists(::runner::RestoreProgramPath()))                              \
+            ORVANE_CANNOT_RUN("no program at ORVANE_RESTORE_PROGRAM=" +                         \
+                              ::runner::RestoreProgramPath());                                  \
     } while (0)
 
 // Under Wine every test shares the run's throwaway prefix, with its server kept running.
@@ -99,6 +109,7 @@ using Keys = terminal::Keys;
 std::string Describe(const Finished& run);
 
 struct RunOptions {
+    std::string program;  // empty: ProgramPath()
     std::vector<Keys> script;
     bool withConsole = true;
     std::vector<std::string> args;         // after the program's name

@@ -8,7 +8,7 @@
 
 class RecordingReport final : public CorrectionReport {
 public:
-    void CorrectingSlot(int slot) override { said.push_back("slot " + std::to_string(slot)); }
+    void WorkingOnSlot(int slot) override { said.push_back("slot " + std::to_string(slot)); }
     void ProblemWith(Problem problem, const std::string& path) override {
         said.push_back(Name(problem) + " " + path);
     }

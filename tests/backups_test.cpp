@@ -1,0 +1,103 @@
+// Putting the saves back: each slot's save and backup change places, on the real file system.
+#include "correction/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "recording_report.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = testfiles::fs;
+using testfiles::Files;
+using Said = std::vector<std::string>;
+
+const std::string& kFolder = wholefile::kFolder;
+
+std::string Slot(int slot) { return "slot " + std::to_string(slot); }
+
+struct RestoreCase {
+    const char* name;
+    Files before;
+    std::vector<std::string> readOnly;  // names made read-only before the run
+    Said said;                          // %s stands for the installation directory
+    Files after;
+};
+
+Said RunRestore(const fs::path& dir) {
+    RecordingReport report;
+    RestoreBackups(dir.string() + kPathSeparator, report);
+    return report.said;
+}
+
+Said WithDir(Said said, const std::string& dir) {
+    for (std::string& line : said) {
+        const std::size_t at = line.find("%s");
+        if (at != std::string::npos) line.replace(at, 2, dir);
+    }
+    return said;
+}
+
+TEST(RestoreBackups, SwapsEachSaveWithItsBackup) {
+    const RestoreCase cases[] = {
+        {"save and backup change places, slot by slot",
+         {{"scr000.sav", "corrected 0"}, {"scr000.old", "as it was 0"},
+          {"scr255.sav", "corrected 255"}, {"scr255.old", "as it was 255"}},
+         {}, {Slot(0), Slot(255)},
+         {{"scr000.sav", "as it was 0"}, {"scr000.old", "corrected 0"},
+          {"scr255.sav", "as it was 255"}, {"scr255.old", "corrected 255"}}},
+        {"a save without a backup, or a backup without a save, is left alone in silence",
+         {{"scr001.sav", "save"}, {"scr002.old", "backup"}, {"other.old", "x"}}, {}, {},
+         {{"scr001.sav", "save"}, {"scr002.old", "backup"}, {"other.old", "x"}}},
+        {"a folder named like the backup is no backup",
+         {{"scr003.sav", "save"}, {"scr003.old", kFolder}}, {}, {},
+         {{"scr003.sav", "save"}, {"scr003.old", kFolder}}},
+        {"a read-only backup is named and nothing moves; the next slot goes on",
+         {{"scr004.sav", "save"}, {"scr004.old", "backup"}, {"scr005.sav", "s"}, {"scr005.old", "b"}},
+         {"scr004.old"}, {"cannot replace %sscr004.old", Slot(5)},
+         {{"scr004.sav", "save"}, {"scr004.old", "backup"}, {"scr005.sav", "b"}, {"scr005.old", "s"}}},
+        {"a read-only save is named and nothing moves",
+         {{"scr006.sav", "save"}, {"scr006.old", "backup"}}, {"scr006.sav"},
+         {"cannot replace %sscr006.sav"}, {{"scr006.sav", "save"}, {"scr006.old", "backup"}}},
+        {"a swap stopped after the save's third name was made: undone, then swapped",
+         {{"scr007.sav", "A"}, {"scr007.old", "B"}, {"scr007.swp", "A"}}, {}, {Slot(7)},
+         {{"scr007.sav", "B"}, {"scr007.old", "A"}}},
+        {"a swap stopped after the backup took the save's name: finished, then swapped",
+         {{"scr008.sav", "B"}, {"scr008.swp", "A"}}, {}, {Slot(8)},
+         {{"scr008.sav", "A"}, {"scr008.old", "B"}}},
+        {"a third name whose backup name is taken by a folder: left alone and named",
+         {{"scr009.sav", "B"}, {"scr009.swp", "A"}, {"scr009.old", kFolder}}, {},
+         {"cannot replace %sscr009.sav"},
+         {{"scr009.sav", "B"}, {"scr009.swp", "A"}, {"scr009.old", kFolder}}},
+    };
+    for (const RestoreCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        testfiles::ScopedTempDir dir;
+        testfiles::WriteFiles(dir.path(), row.before);
+        for (const std::string& name : row.readOnly) {
+            fs::permissions(dir.path() / name, fs::perms::owner_write | fs::perms::group_write |
+                                                   fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        EXPECT_EQ(RunRestore(dir.path()), WithDir(row.said, dir.path().string() + kPathSeparator));
+        EXPECT_EQ(testfiles::DirectoryContents(dir.path()), row.after);
+    }
+}
+
+// A second run swaps them back: the files are as they were, byte for byte.
+TEST(RestoreBackups, SecondRunGivesTheFilesBack) {
+    testfiles::ScopedTempDir dir;
+    std::string binary(1000, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 31);
+    const Files before = {{"scr010.sav", binary}, {"scr010.old", binary + "\r\n"}};
+    testfiles::WriteFiles(dir.path(), before);
+    RunRestore(dir.path());
+    EXPECT_EQ(RunRestore(dir.path()), Said{Slot(10)});
+    EXPECT_EQ(testfiles::DirectoryContents(dir.path()), before);
+}
+
+}  // namespace
