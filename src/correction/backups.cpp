@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "correction/game_files.h"
+#include "platform/directory_listing.h"
 #include "platform/files.h"
 #include "platform/work_file.h"
 
@@ -43,6 +44,37 @@ OpenResult Check(const std::string& path, bool& readOnly) {
     return result;
 }
 
+// Finishes or undoes the slot's interrupted swap; true when no third name is left.
+bool FinishInterruptedSwap(const std::string& installDir, int slot) {
+    const std::string third = SlotFileName(installDir, slot, SlotFile::Swap);
+    const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
+    const std::string backup = SlotFileName(installDir, slot, SlotFile::Backup);
+    if (!Exists(third)) return true;  // listed in another case, where names have cases
+    // Whoever made the third name, a link there is not followed.
+    if (SameBytes(third, save)) return RemoveFile(third);
+    if (!Exists(backup)) return MoveIntoPlace(third, backup);
+    return false;
+}
+
+// The slots that have a file of each role, from one reading of the folder.
+struct SlotFiles {
+    SlotSet saves, backups, thirds;
+};
+
+SlotFiles ListSlotFiles(const std::string& installDir) {
+    SlotFiles found;
+    for (const DirectoryEntry& entry : ListDirectory(installDir)) {
+        if (entry.isDirectory) continue;
+        for (const auto& [role, slots] : {std::pair<SlotFile, SlotSet*>{SlotFile::Save, &found.saves},
+                                          {SlotFile::Backup, &found.backups},
+                                          {SlotFile::Swap, &found.thirds}}) {
+            const int slot = SlotOfName(entry.name, role);
+            if (slot >= 0) slots->set(static_cast<std::size_t>(slot));
+        }
+    }
+    return found;
+}
+
 // The three steps of a swap, each leaving both files under names the next run understands:
 // the save gets its third name; the backup takes the save's name; the third name becomes the
 // backup's.
@@ -50,10 +82,6 @@ void SwapSlot(const std::string& installDir, int slot, CorrectionReport& report)
     const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
     const std::string backup = SlotFileName(installDir, slot, SlotFile::Backup);
     const std::string third = SlotFileName(installDir, slot, SlotFile::Swap);
-    if (!FinishInterruptedSwap(installDir, slot)) {
-        report.ProblemWith(Problem::CannotReplace, save);
-        return;
-    }
     bool saveReadOnly = false;
     bool backupReadOnly = false;
     const OpenResult saveFound = Check(save, saveReadOnly);
@@ -88,19 +116,31 @@ void SwapSlot(const std::string& installDir, int slot, CorrectionReport& report)
 
 }  // namespace
 
-bool FinishInterruptedSwap(const std::string& installDir, int slot) {
-    const std::string third = SlotFileName(installDir, slot, SlotFile::Swap);
-    if (!Exists(third)) return true;
-    const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
-    const std::string backup = SlotFileName(installDir, slot, SlotFile::Backup);
-    // Whoever made the third name, a link there is not followed.
-    if (SameBytes(third, save)) return RemoveFile(third);
-    if (!Exists(backup)) return MoveIntoPlace(third, backup);
-    return false;  // a third file of its own beside both: nobody's to take away
+SlotSet FinishInterruptedSwaps(const std::string& installDir) {
+    SlotSet leftAlone;
+    const SlotSet thirds = ListSlotFiles(installDir).thirds;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (thirds.test(static_cast<std::size_t>(slot)) && !FinishInterruptedSwap(installDir, slot)) {
+            leftAlone.set(static_cast<std::size_t>(slot));
+        }
+    }
+    return leftAlone;
 }
 
 void RestoreBackups(const std::string& installDir, CorrectionReport& report) {
-    for (int slot = 0; slot < kSlotCount; ++slot) SwapSlot(installDir, slot, report);
+    const SlotSet leftAlone = FinishInterruptedSwaps(installDir);
+    // Only slots whose save and backup are both there are touched: the folder is read once, not
+    // asked after 512 names that are mostly not there.
+    const SlotFiles found = ListSlotFiles(installDir);
+    const SlotSet both = found.saves & found.backups;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::size_t bit = static_cast<std::size_t>(slot);
+        if (leftAlone.test(bit)) {
+            report.ProblemWith(Problem::CannotReplace, SlotFileName(installDir, slot, SlotFile::Save));
+        } else if (both.test(bit)) {
+            SwapSlot(installDir, slot, report);
+        }
+    }
     // The swaps reach the disk here, together; until then each slot's names hold both files,
     // as before the run or as after a swap's middle step.
     FlushDirectory(installDir);

@@ -2,8 +2,10 @@
 // Putting back the saves as they were before a correction. Every correction keeps the save it
 // replaces as the slot's backup, scrNNN.old; here the save and its backup change places, so
 // that a second run changes them back.
+#include <bitset>
 #include <string>
 
+#include "correction/game_files.h"
 #include "correction/report.h"
 
 // For each slot 0 to 255 of installDir (which ends in a path separator) that has both a save
@@ -14,9 +16,13 @@
 // scrNNN.swp, which the next run of either program finishes or undoes.
 void RestoreBackups(const std::string& installDir, CorrectionReport& report);
 
-// Finishes or undoes a swap of the slot's save and backup that a run stopped in the middle of,
-// so that the slot is a save and its backup again. A third name beside the backup is a second
-// name (or copy) of the save, made before anything moved: it goes. A third name without the
-// backup is the save that was, whose backup name was already taken away: it becomes the backup.
-// True when the slot holds no third name afterwards; false when it must be left alone.
-bool FinishInterruptedSwap(const std::string& installDir, int slot);
+// The slots of an installation, one bit each.
+using SlotSet = std::bitset<kSlotCount>;
+
+// Finishes or undoes each swap of a slot's save and backup that a run stopped in the middle of,
+// so that every slot is a save and its backup again; the folder is read once to find them. A
+// third name that holds the save's bytes is a second name (or copy) made before anything
+// moved: it goes. A third name where there is no backup is the save that was, whose backup
+// name was already taken away: it becomes the backup. Anything else is nobody's to take away.
+// Gives the slots left with a third name: they must be left alone.
+SlotSet FinishInterruptedSwaps(const std::string& installDir);

@@ -5,25 +5,39 @@
 #include "platform/directory_listing.h"
 #include "platform/paths.h"
 
+namespace {
+
+const char* ExtensionOf(SlotFile role) {
+    switch (role) {
+        case SlotFile::Save: return "sav";
+        case SlotFile::Work: return "tmp";
+        case SlotFile::Backup: return "old";
+        case SlotFile::Swap: return "swp";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string SlotFileName(const std::string& installDir, int slot, SlotFile role) {
-    const char* extension = role == SlotFile::Save     ? "sav"
-                            : role == SlotFile::Work   ? "tmp"
-                            : role == SlotFile::Backup ? "old"
-                                                       : "swp";
     char name[16];
-    std::snprintf(name, sizeof name, "scr%03d.%s", slot, extension);
+    std::snprintf(name, sizeof name, "scr%03d.%s", slot, ExtensionOf(role));
     return installDir + name;
 }
 
-bool IsSaveName(const std::string& name) {
-    if (name.size() != 10 || !MatchesWildcard(name, "scr???.sav")) return false;
+int SlotOfName(const std::string& name, SlotFile role) {
+    if (name.size() != 10 || !MatchesWildcard(name, std::string("scr???.") + ExtensionOf(role))) {
+        return -1;
+    }
     int slot = 0;
     for (std::size_t i = 3; i < 6; ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
+        if (name[i] < '0' || name[i] > '9') return -1;
         slot = slot * 10 + (name[i] - '0');
     }
-    return slot < kSlotCount;
+    return slot < kSlotCount ? slot : -1;
 }
+
+bool IsSaveName(const std::string& name) { return SlotOfName(name, SlotFile::Save) >= 0; }
 
 bool HoldsGameFiles(const std::string& directory) {
     for (const DirectoryEntry& entry : ListDirectory(directory)) {

@@ -20,6 +20,10 @@ std::string SlotFileName(const std::string& installDir, int slot, SlotFile role)
 // The read-history files: any one character, a zero, any run of characters, ".dat".
 constexpr char kReadHistoryPattern[] = "?0*.dat";
 
+// The slot whose file of the given role name is (a file's own name: "scr007.old" is slot 7's
+// backup), letters in any case; -1 for a name that is no slot's file of that role.
+int SlotOfName(const std::string& name, SlotFile role);
+
 // True if name (a file's own name) is a save, scr000.sav to scr255.sav, letters in any case.
 bool IsSaveName(const std::string& name);
 

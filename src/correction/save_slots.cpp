@@ -39,12 +39,6 @@ void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& repo
         case OpenResult::Failed: report.ProblemWith(Problem::CannotRead, save); return;
         case OpenResult::Opened: break;
     }
-    // A swap of this save and its backup that a run stopped in the middle of is finished or
-    // undone first: the backup the correction makes takes the backup's name.
-    if (!FinishInterruptedSwap(installDir, slot)) {
-        report.ProblemWith(Problem::CannotReplace, save);
-        return;
-    }
     // Windows refuses to replace a read-only save; better to say so before anything is written.
     if (opened.readOnly) {
         report.ProblemWith(Problem::CannotReplace, save);
@@ -71,7 +65,18 @@ void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& repo
 }  // namespace
 
 void CorrectSaveSlots(const std::string& installDir, CorrectionReport& report) {
-    for (int slot = 0; slot < kSlotCount; ++slot) CorrectSlot(installDir, slot, report);
+    // A swap of a save and its backup that a run of the restore program stopped in the middle
+    // of is finished or undone first, before any save is open (Windows takes away no name of a
+    // file that is open without sharing its deletion): the backup a correction makes takes the
+    // backup's name. A slot whose third name must stay is not corrected.
+    const SlotSet leftAlone = FinishInterruptedSwaps(installDir);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (leftAlone.test(static_cast<std::size_t>(slot))) {
+            report.ProblemWith(Problem::CannotReplace, SlotFileName(installDir, slot, SlotFile::Save));
+        } else {
+            CorrectSlot(installDir, slot, report);
+        }
+    }
     // The replaces reach the disk here, together; until then each save's name still holds the
     // save as it was, and its backup is already on disk. A failed flush costs nothing more.
     FlushDirectory(installDir);
