@@ -393,6 +393,9 @@ int NextKillPoint(int n) {
     return n + n / 2;  // 1, 2, 3, 4, 6, 9, 13, 19, 28, ...
 }
 
+// Past this many calls of one kind, a run is taken not to end.
+constexpr int kSweepLimit = 5000;
+
 struct Sweep {
     int points = 0;      // kills that struck the run
     int violations = 0;  // of them, those after which a check failed
@@ -406,7 +409,9 @@ Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std:
     Sweep total;
     for (const CallKind& kind : CallKinds()) {
         Sweep sweep;
-        for (int n = 1; n < 500; n = NextKillPoint(n)) {
+        // Under Wine a run reads the folder, and closes it, for each name it looks for that is
+        // not there: a few hundred calls of those kinds.
+        for (int n = 1; n < kSweepLimit; n = NextKillPoint(n)) {
             SCOPED_TRACE(std::string(kind.name) + " of the " + SideName(kind.side) + " #" +
                          std::to_string(n));
             Installation installation;
@@ -415,7 +420,7 @@ Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std:
             const Finished run = RunFaulted(kind.side, GameNames(installation.dir()), kind.calls,
                                             "signal=KILL:when=" + std::to_string(n), program);
             if (CompletedNormally(run)) break;  // the run never reached that call
-            EXPECT_LT(NextKillPoint(n), 500) << "the sweep does not end";
+            EXPECT_LT(NextKillPoint(n), kSweepLimit) << "the sweep does not end";
             ++sweep.points;
             const int failuresBefore = FailuresSoFar();
             check(installation);
