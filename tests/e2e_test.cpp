@@ -614,15 +614,21 @@ TEST(Program, RestoreAfterCorrectionGivesTheSavesBack) {
     EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kCorrected);
 }
 
-// The 8.3 short form of a folder's Windows path, as Wine gives it.
+// The 8.3 short form of a folder's Windows path, as Wine gives it. A Wine process on a loaded
+// machine now and then ends before its program starts (see RunProgram): the helper is started
+// again when it said nothing.
 std::string ShortPathOf(const fs::path& dir) {
     const std::string command = "'" + WineLoader() + "' '" + Variable("ORVANE_SHORT_PATH") + "' '" +
                                 layout::WindowsPath(fs::canonical(dir)) + "' 2>/dev/null";
-    std::FILE* helper = popen(command.c_str(), "r");
     std::string path;
-    char buffer[512];
-    while (helper != nullptr && std::fgets(buffer, sizeof buffer, helper) != nullptr) path += buffer;
-    if (helper != nullptr) pclose(helper);
+    for (int attempt = 0; attempt < 3 && path.empty(); ++attempt) {
+        std::FILE* helper = popen(command.c_str(), "r");
+        char buffer[512];
+        while (helper != nullptr && std::fgets(buffer, sizeof buffer, helper) != nullptr) {
+            path += buffer;
+        }
+        if (helper != nullptr) pclose(helper);
+    }
     return path;
 }
 
