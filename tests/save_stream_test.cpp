@@ -44,6 +44,32 @@ struct FilterCase {
     string expected;
 };
 
+// Lines of every fate whose lengths sit on and around the sizes lines are moved in (a store of
+// 64 bytes, one of the last 16 after it, then 64 at a time), after runs of short lines that
+// fill whole windows of 4 KiB: each way of moving lines meets lines of every length.
+FilterCase AroundTheStores() {
+    FilterCase row{"lines of every length around the stores, after windows of short lines", "", ""};
+    const auto add = [&row](const string& line, const string& comesTo) {
+        row.state += line;
+        row.expected += comesTo;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int line = 0; line < 2100; ++line) add("s\n", "s\n");
+        for (const std::size_t size : {20, 21, 47, 48, 63, 64, 65, 79, 80, 81, 82, 127, 128, 129,
+                                       143, 144, 145, 146, 300}) {
+            const auto filled = [size](const string& start) {
+                return start + string(size - 1 - start.size(), 'x') + "\n";
+            };
+            add(filled("p"), filled("p"));
+            add(filled("$stackPointer\t"), filled("$stackPointer\t"));
+            add(filled("$flag"), "");
+            add(filled("_w"), "");
+            add(filled("$lastScriptPointer\t"), "$lastScriptPointer\t4\n");
+        }
+    }
+    return row;
+}
+
 TEST(CorrectSaveStream, FiltersStateLines) {
     const string longName(100000, 'n');
     const std::size_t piece = kSavePieceSize;
@@ -113,6 +139,7 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         {"a dropped line whose line feed ends a read",
          LineEndingAt(2 * piece, "$flag" + longer + "\n_drop\nkeep\n"),
          LineAt(2 * piece - (piece + 6), "keep\n")},
+        AroundTheStores(),
     };
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);

@@ -44,44 +44,39 @@ inline Word Load(const char* p) {
     return word;
 }
 
-// The bits set in word, counted without a branch or a library call.
-inline unsigned CountBits(Word word) {
-    word -= (word >> 1) & 0x5555555555555555ull;
-    word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<unsigned>((word * 0x0101010101010101ull) >> 56);
-}
-
 // The lowest bit set in a word that has one.
 inline unsigned LowestBit(Word word) { return static_cast<unsigned>(__builtin_ctzll(word)); }
 
 // Writes where each line that ends in the block at offset `base` ends (just past its line
-// feed), in order; gives the end of what was written. Four are always written, eight when there
-// are more than four: short lines come a few to a block, long lines one or none.
+// feed), in order; gives the end of what was written. kFirst are always written, kFirst + kThen
+// when there are more than kFirst, and one at a time only past that.
+template <unsigned kFirst, unsigned kThen>
 inline std::uint32_t* LineEnds(Word mask, std::uint32_t base, std::uint32_t* ends) {
-    const unsigned count = CountBits(mask);
-    // The top bit stands in for the ones already taken, so that no count of an empty word is
-    // asked for; what it gives lies past `count` and is never read.
+    // The top bit stands in for the ones already taken, so that no empty word is asked for its
+    // lowest bit; what it gives lies past the count and is never read.
     const Word stop = Word{1} << 63;
+    unsigned count = 0;
     const auto take = [&](unsigned i) {
         ends[i] = base + LowestBit(mask | stop) + 1;
+        count += mask != 0;
         mask &= mask - 1;
     };
-    take(0), take(1), take(2), take(3);
-    if (count > 4) {
-        take(4), take(5), take(6), take(7);
-        for (unsigned i = 8; i < count; ++i) take(i);
+    for (unsigned i = 0; i < kFirst; ++i) take(i);
+    if (mask != 0) {
+        for (unsigned i = kFirst; i < kFirst + kThen; ++i) take(i);
+        while (mask != 0) take(count);  // every take so far found a line end
     }
     return ends + count;
 }
 
 // A known name's first bytes as three words, the part of the second and third that is
-// compared, and what a line that begins with it comes to.
-struct Name {
+// compared, and what a line that begins with it comes to. A whole cache line each, so that a
+// line's third byte gives its entry with a shift and a mask.
+struct alignas(64) Name {
     Word word[3];
     Word compared[2];
-    Word keep;     // all ones for a name whose lines are kept
-    Word restart;  // all ones for the name whose line is replaced
+    Word keep;         // all ones for a name whose lines are kept
+    Word restartSize;  // the restart line's size for the name whose line is replaced, else 0
 };
 
 constexpr Word BytesOf(const char* text, std::size_t from, std::size_t size) {
@@ -102,7 +97,7 @@ constexpr Name NameOf(const char* text, std::size_t size, bool restart) {
     return {{BytesOf(text, 0, size), BytesOf(text, 8, size), BytesOf(text, 16, size)},
             {MaskOf(8, size), MaskOf(16, size)},
             restart ? Word{0} : ~Word{0},
-            restart ? ~Word{0} : Word{0}};
+            restart ? Word{kRestartSize} : Word{0}};
 }
 
 // The three names differ in their third byte ("$lastScriptPointer\t", "$scriptFilename\t",
@@ -132,6 +127,22 @@ static_assert(NameIndex('a') != NameIndex('c') && NameIndex('a') != NameIndex('t
                   NameIndex('c') != NameIndex('t'),
               "each name has a place of its own");
 
+// Whether a line that begins with a byte is kept whatever follows: all ones for every byte
+// but the two that begin the lines the game uses for its own bookkeeping.
+struct PlainLeads {
+    Word byByte[256];
+};
+
+constexpr PlainLeads MakePlainLeads() {
+    PlainLeads leads{};
+    for (Word& lead : leads.byByte) lead = ~Word{0};
+    leads.byByte[static_cast<unsigned char>('$')] = 0;
+    leads.byByte[static_cast<unsigned char>('_')] = 0;
+    return leads;
+}
+
+constexpr PlainLeads kPlainLeads = MakePlainLeads();
+
 // What becomes of a line, decided without a branch: how many bytes of the output it takes,
 // and where they come from (the line itself, or the restart line in its place).
 struct Fate {
@@ -149,25 +160,45 @@ inline Fate Judge(const char* line, std::size_t size) {
                         ((Load(line + 8) ^ name.word[1]) & name.compared[0]) |
                         ((Load(line + 16) ^ name.word[2]) & name.compared[1]);
     const Word named = Word{0} - (differ == 0);  // all ones when the line begins with the name
-    const unsigned char lead = static_cast<unsigned char>(first);
-    const Word plain = Word{0} - ((static_cast<unsigned>(lead != '$') & static_cast<unsigned>(lead != '_')));
-    const Word keep = plain | (named & name.keep);
-    const Word restart = named & name.restart;
-    return {static_cast<std::size_t>((keep & size) | (restart & kRestartSize)),
-            restart != 0 ? kRestartLine : line};
+    const Word keep = kPlainLeads.byByte[first & 0xFF] | (named & name.keep);
+    const Word restartSize = named & name.restartSize;
+    return {static_cast<std::size_t>((keep & size) | restartSize),
+            restartSize != 0 ? kRestartLine : line};
 }
 
-// Writes the line's fate at out; gives the output's new end. A line is moved in whole stores of
-// kStore bytes whatever its length, most lines in one: every buffer has that room.
+// Writes the line's fate at out; gives the output's new end. A line is moved with a whole store
+// of kStore bytes whatever its length, and with one of its last kTail bytes when kTail is not
+// zero: lines up to kStore + kTail bytes need nothing more. Every buffer has the room.
+template <std::size_t kTail>
 inline char* Emit(char* out, const char* line, std::size_t size) {
     const Fate fate = Judge(line, size);
     std::memcpy(out, fate.bytes, kStore);
-    // A longer line that is kept goes on in whole stores too; the last may reach past it.
-    for (std::size_t done = kStore; done < fate.size; done += kStore) {
+    if constexpr (kTail > 0) {
+        const std::size_t tail = std::max(fate.size, kStore) - kTail;
+        std::memcpy(out + tail, fate.bytes + tail, kTail);
+    }
+    // A longer line that is kept goes on in whole stores; the last may reach past it.
+    for (std::size_t done = kStore; done + kTail < fate.size; done += kStore) {
         std::memcpy(out + done, fate.bytes + done, kStore);
     }
     return out + fate.size;
 }
+
+// How the lines of a window are found and moved. The game's own lines, a dozen bytes, come
+// several to a block: their ends are taken four and four, and one store moves each. Lines of
+// 30 bytes and more come one or two to a block, and a third of them would need a second store
+// that no branch could foresee: their ends are taken two and two, and each is moved with a
+// store of its last 16 bytes as well.
+struct ShortLines {
+    static constexpr unsigned kFirstEnds = 4, kThenEnds = 4;
+    static constexpr std::size_t kTail = 0;
+};
+struct LongLines {
+    static constexpr unsigned kFirstEnds = 2, kThenEnds = 2;
+    static constexpr std::size_t kTail = 16;
+};
+// A window whose lines average more bytes than this is taken for one of long lines.
+constexpr std::size_t kLongLine = 32;
 
 // Walks the save's bytes as they arrive, in reads of any size, into an output buffer of its
 // own that is handed to the work stream once a read.
@@ -203,7 +234,7 @@ public:
     std::size_t Finish() {
         char line[kCarryRoom + kRoom] = {};
         std::memcpy(line, carry_, carried_);
-        char* const out = carried_ > 0 ? Emit(out_.data(), line, carried_) : out_.data();
+        char* const out = carried_ > 0 ? Emit<0>(out_.data(), line, carried_) : out_.data();
         carried_ = 0;
         return static_cast<std::size_t>(out - out_.data());
     }
@@ -248,22 +279,36 @@ private:
             if (p == end) return;
         }
         const char* line = p;
+        char* to = out;
         for (const char* window = p; window < end; window += kWindow) {
             const std::size_t size = std::min(kWindow, static_cast<std::size_t>(end - window));
             const std::size_t blocks = (size + 63) / 64;
             FindLineFeeds(window, blocks, masks_);
             // The bytes past the read are only room.
             if (size % 64 != 0) masks_[blocks - 1] &= (Word{1} << (size % 64)) - 1;
-            std::uint32_t* found = ends_;
-            for (std::size_t b = 0; b < blocks; ++b) {
-                found = LineEnds(masks_[b], static_cast<std::uint32_t>(64 * b), found);
-            }
-            for (const std::uint32_t* lineEnd = ends_; lineEnd < found; ++lineEnd) {
-                out = Emit(out, line, static_cast<std::size_t>(window + *lineEnd - line));
-                line = window + *lineEnd;
-            }
+            // A window is taken to be like the one before it: a wrong guess costs only time.
+            const std::size_t lines = longLines_ ? MoveLines<LongLines>(window, blocks, line, to)
+                                                 : MoveLines<ShortLines>(window, blocks, line, to);
+            longLines_ = lines * kLongLine < size;
         }
+        out = to;
         FeedUnfinished(line, end, out);
+    }
+
+    // Moves the fates of the lines that end in the window's blocks to `to`, from `line` on;
+    // gives how many there were.
+    template <typename Kind>
+    std::size_t MoveLines(const char* window, std::size_t blocks, const char*& line, char*& to) {
+        std::uint32_t* found = ends_;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            found = LineEnds<Kind::kFirstEnds, Kind::kThenEnds>(
+                masks_[b], static_cast<std::uint32_t>(64 * b), found);
+        }
+        for (const std::uint32_t* lineEnd = ends_; lineEnd < found; ++lineEnd) {
+            to = Emit<Kind::kTail>(to, line, static_cast<std::size_t>(window + *lineEnd - line));
+            line = window + *lineEnd;
+        }
+        return static_cast<std::size_t>(found - ends_);
     }
 
     // The rest of a line judged in an earlier read, up to and including its line feed.
@@ -296,6 +341,7 @@ private:
     Rest rest_ = Rest::None;
     char carry_[kCarryRoom] = {};
     std::size_t carried_ = 0;
+    bool longLines_ = false;  // whether the last window was of long lines
     Word masks_[kWindow / 64];
     std::uint32_t ends_[kWindow + 8];  // a line end a byte at the most, and LineEnds' excess
 };
