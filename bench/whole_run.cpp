@@ -5,7 +5,7 @@
 // large saves.
 //   whole_run PROGRAM ratio SHAPE [SAVES [KIB_EACH [ROUNDS]]]   SHAPE: mixed, pointer or long
 //   whole_run PROGRAM memory
-//   whole_run prepare DIR SAVES KIB_EACH
+//   whole_run prepare DIR SAVES KIB_EACH [SHAPE]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -65,13 +65,13 @@ void RemoveSlotFiles(const std::string& game, int saves) {
 
 struct Measured {
     double seconds;
-    double cpuSeconds;  // user and system time
+    double userSeconds, systemSeconds;
     long peakKiB;
+    double cpuSeconds() const { return userSeconds + systemSeconds; }
 };
 
-double CpuSeconds(const rusage& usage) {
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
 // Runs the program in a pseudo-terminal and answers y, then any key.
@@ -85,7 +85,8 @@ Measured RunProgram(const std::string& program) {
     if (!run.finished || run.exitStatus != 0 || !run.neverSaid.empty()) {
         Fail("the program failed: " + run.errors);
     }
-    return {run.seconds, CpuSeconds(run.usage), run.usage.ru_maxrss};
+    return {run.seconds, Seconds(run.usage.ru_utime), Seconds(run.usage.ru_stime),
+            run.usage.ru_maxrss};
 }
 
 void FlushOrFail(int fd, const std::string& what) {
@@ -124,7 +125,8 @@ Measured RunBaseline(const std::string& game, int saves) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    return {seconds, CpuSeconds(after) - CpuSeconds(before), 0};
+    return {seconds, Seconds(after.ru_utime) - Seconds(before.ru_utime),
+            Seconds(after.ru_stime) - Seconds(before.ru_stime), 0};
 }
 
 std::string TempRoot() {
@@ -197,7 +199,9 @@ int Ratio(const std::string& program, StateLines lines, int saves, std::size_t k
     std::printf("%d saves of %zu KiB, %s:\n", saves, kibEach, ShapeName(lines));
     std::vector<double> wallRatios, cpuRatios, programWall, baselineWall;
     long peakKiB = 0;
-    for (int round = 0; round < rounds; ++round) {
+    // Round 0 is not counted: the disk's first allocations in fresh folders and the page
+    // cache's first growth fall on whichever runs second in it.
+    for (int round = 0; round <= rounds; ++round) {
         Measured baseline{}, run{};
         for (int turn = 0; turn < 2; ++turn) {  // the two take turns to go first
             if ((round + turn) % 2 == 0) {
@@ -208,13 +212,17 @@ int Ratio(const std::string& program, StateLines lines, int saves, std::size_t k
                 run = RunProgram(program);
             }
         }
+        std::printf("  round %d%s: program %.3f s (CPU %.3f s: user %.3f, system %.3f), "
+                    "baseline %.3f s (CPU %.3f s: user %.3f, system %.3f)\n",
+                    round, round == 0 ? " (not counted)" : "", run.seconds, run.cpuSeconds(),
+                    run.userSeconds, run.systemSeconds, baseline.seconds, baseline.cpuSeconds(),
+                    baseline.userSeconds, baseline.systemSeconds);
+        if (round == 0) continue;
         wallRatios.push_back(run.seconds / baseline.seconds);
-        cpuRatios.push_back(run.cpuSeconds / baseline.cpuSeconds);
+        cpuRatios.push_back(run.cpuSeconds() / baseline.cpuSeconds());
         programWall.push_back(run.seconds);
         baselineWall.push_back(baseline.seconds);
         peakKiB = std::max(peakKiB, run.peakKiB);
-        std::printf("  round %d: program %.3f s (CPU %.3f s), baseline %.3f s (CPU %.3f s)\n",
-                    round + 1, run.seconds, run.cpuSeconds, baseline.seconds, baseline.cpuSeconds);
     }
     const Spread wall = SpreadOf(wallRatios);
     const Spread cpu = SpreadOf(cpuRatios);
@@ -254,11 +262,11 @@ int Memory(const std::string& program) {
 }
 
 // Leaves an installation behind for profiling the program by hand:
-//   whole_run prepare DIR SAVES KIB_EACH   then   WINEPREFIX=DIR/prefix orvane-savefix
-int Prepare(const std::string& root, int saves, std::size_t kibEach) {
+//   whole_run prepare DIR SAVES KIB_EACH [SHAPE]   then   WINEPREFIX=DIR/prefix orvane-savefix
+int Prepare(const std::string& root, int saves, std::size_t kibEach, StateLines lines) {
     mkdir(root.c_str(), 0755);
     const std::string game = MakeInstallation(root);
-    MakePristine(game, saves, kibEach, StateLines::Mixed);
+    MakePristine(game, saves, kibEach, lines);
     sync();
     std::printf("%s\n", game.c_str());
     return 0;
@@ -274,11 +282,12 @@ int main(int argc, char** argv) {
                      argc > 6 ? std::atoi(argv[6]) : 3);
     }
     if (argc == 3 && std::strcmp(argv[2], "memory") == 0) return Memory(argv[1]);
-    if (argc == 5 && std::strcmp(argv[1], "prepare") == 0) {
-        return Prepare(argv[2], std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10));
+    if ((argc == 5 || (argc == 6 && ShapeOf(argv[5], lines))) &&
+        std::strcmp(argv[1], "prepare") == 0) {
+        return Prepare(argv[2], std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10), lines);
     }
     std::fprintf(stderr, "usage: whole_run PROGRAM ratio mixed|pointer|long [SAVES [KIB_EACH "
                          "[ROUNDS]]] | whole_run PROGRAM memory | whole_run prepare DIR SAVES "
-                         "KIB_EACH\n");
+                         "KIB_EACH [mixed|pointer|long]\n");
     return 2;
 }

@@ -44,9 +44,9 @@ struct FilterCase {
     string expected;
 };
 
-// Lines of every fate whose lengths sit on and around the sizes lines are moved in (a store of
-// 64 bytes, one of the last 16 after it, then 64 at a time), after runs of short lines that
-// fill whole windows of 4 KiB: each way of moving lines meets lines of every length.
+// Lines of every fate whose lengths sit on and around the sizes lines are moved in (stores of
+// 32 bytes; or one of 64, one of the last 16 after it, then 64 at a time), after runs of short
+// lines that fill whole windows of 4 KiB: each way of moving lines meets lines of every length.
 FilterCase AroundTheStores() {
     FilterCase row{"lines of every length around the stores, after windows of short lines", "", ""};
     const auto add = [&row](const string& line, const string& comesTo) {
@@ -55,8 +55,8 @@ FilterCase AroundTheStores() {
     };
     for (int round = 0; round < 3; ++round) {
         for (int line = 0; line < 2100; ++line) add("s\n", "s\n");
-        for (const std::size_t size : {20, 21, 47, 48, 63, 64, 65, 79, 80, 81, 82, 127, 128, 129,
-                                       143, 144, 145, 146, 300}) {
+        for (const std::size_t size : {20, 21, 31, 32, 33, 47, 48, 63, 64, 65, 79, 80, 81, 82, 96,
+                                       97, 127, 128, 129, 143, 144, 145, 146, 300}) {
             const auto filled = [size](const string& start) {
                 return start + string(size - 1 - start.size(), 'x') + "\n";
             };

@@ -10,8 +10,8 @@
 // A save's state text is mostly short lines, a few bytes each: the filter does per line what a
 // copy does per byte. So no line has a branch of its own that depends on its bytes: the line
 // ends of 64 bytes are found together, each line's fate is computed from compares of its first
-// bytes, and every line is moved with the same unconditional store, the output advancing by
-// the line's length when it is kept, by nothing when it is dropped.
+// bytes, and every line of a window is moved with the same unconditional stores, the output
+// advancing by the line's length when it is kept, by nothing when it is dropped.
 
 namespace {
 
@@ -24,7 +24,7 @@ using Word = std::uint64_t;
 constexpr std::size_t kFixedBlockSize = 400;
 // A line's fate is known from its first 19 bytes at most ("$lastScriptPointer\t").
 constexpr std::size_t kJudgedBytes = 19;
-// Every line is moved with a store of this many bytes, whatever its length.
+// The widest store a line is moved with, whatever its length.
 constexpr std::size_t kStore = 64;
 // Every buffer has this much room past its data, and is read that far: a whole store past the
 // last line's start.
@@ -167,35 +167,36 @@ inline Fate Judge(const char* line, std::size_t size) {
 }
 
 // Writes the line's fate at out; gives the output's new end. A line is moved with a whole store
-// of kStore bytes whatever its length, and with one of its last kTail bytes when kTail is not
-// zero: lines up to kStore + kTail bytes need nothing more. Every buffer has the room.
-template <std::size_t kTail>
+// of kHead bytes whatever its length, and with one of its last kTail bytes when kTail is not
+// zero: lines up to kHead + kTail bytes need nothing more. Every buffer has the room.
+template <std::size_t kHead, std::size_t kTail>
 inline char* Emit(char* out, const char* line, std::size_t size) {
+    static_assert(kHead <= kStore && kTail <= kHead, "a line's stores stay within the room");
     const Fate fate = Judge(line, size);
-    std::memcpy(out, fate.bytes, kStore);
+    std::memcpy(out, fate.bytes, kHead);
     if constexpr (kTail > 0) {
-        const std::size_t tail = std::max(fate.size, kStore) - kTail;
+        const std::size_t tail = std::max(fate.size, kHead) - kTail;
         std::memcpy(out + tail, fate.bytes + tail, kTail);
     }
     // A longer line that is kept goes on in whole stores; the last may reach past it.
-    for (std::size_t done = kStore; done + kTail < fate.size; done += kStore) {
-        std::memcpy(out + done, fate.bytes + done, kStore);
+    for (std::size_t done = kHead; done + kTail < fate.size; done += kHead) {
+        std::memcpy(out + done, fate.bytes + done, kHead);
     }
     return out + fate.size;
 }
 
 // How the lines of a window are found and moved. The game's own lines, a dozen bytes, come
-// several to a block: their ends are taken four and four, and one store moves each. Lines of
-// 30 bytes and more come one or two to a block, and a third of them would need a second store
+// several to a block: their ends are taken four and four, and a store of 32 bytes moves each.
+// Lines of 30 bytes and more come one or two to a block, and many would need a second store
 // that no branch could foresee: their ends are taken two and two, and each is moved with a
-// store of its last 16 bytes as well.
+// store of 64 bytes and one of its last 16.
 struct ShortLines {
     static constexpr unsigned kFirstEnds = 4, kThenEnds = 4;
-    static constexpr std::size_t kTail = 0;
+    static constexpr std::size_t kHead = 32, kTail = 0;
 };
 struct LongLines {
     static constexpr unsigned kFirstEnds = 2, kThenEnds = 2;
-    static constexpr std::size_t kTail = 16;
+    static constexpr std::size_t kHead = 64, kTail = 16;
 };
 // A window whose lines average more bytes than this is taken for one of long lines.
 constexpr std::size_t kLongLine = 32;
@@ -234,7 +235,7 @@ public:
     std::size_t Finish() {
         char line[kCarryRoom + kRoom] = {};
         std::memcpy(line, carry_, carried_);
-        char* const out = carried_ > 0 ? Emit<0>(out_.data(), line, carried_) : out_.data();
+        char* const out = carried_ > 0 ? Emit<kStore, 0>(out_.data(), line, carried_) : out_.data();
         carried_ = 0;
         return static_cast<std::size_t>(out - out_.data());
     }
@@ -305,7 +306,7 @@ private:
                 masks_[b], static_cast<std::uint32_t>(64 * b), found);
         }
         for (const std::uint32_t* lineEnd = ends_; lineEnd < found; ++lineEnd) {
-            to = Emit<Kind::kTail>(to, line, static_cast<std::size_t>(window + *lineEnd - line));
+            to = Emit<Kind::kHead, Kind::kTail>(to, line, static_cast<std::size_t>(window + *lineEnd - line));
             line = window + *lineEnd;
         }
         return static_cast<std::size_t>(found - ends_);
