@@ -44,9 +44,11 @@ bool Model(const std::string& save, std::string& corrected) {
     return true;
 }
 
-CorrectionResult Correct(const std::string& save, std::string& out,
+// The corrections of one input share buffers, as a run's saves do: each finds them as the one
+// before it left them.
+CorrectionResult Correct(const std::string& save, std::string& out, SaveBuffers& buffers,
                          std::size_t pieceSize = kSavePieceSize) {
-    savebytes::Corrected corrected = savebytes::Correct(save, pieceSize);
+    savebytes::Corrected corrected = savebytes::Correct(save, buffers, pieceSize);
     out = std::move(corrected.bytes);
     return corrected.result;
 }
@@ -57,18 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string save(reinterpret_cast<const char*>(data), size);
     std::string expected;
     const bool whole = Model(save, expected);
+    SaveBuffers buffers;
     std::string once;
-    const CorrectionResult result = Correct(save, once);
+    const CorrectionResult result = Correct(save, once, buffers);
     Check(result == (whole ? CorrectionResult::Corrected : CorrectionResult::Damaged),
           "damaged saves, and only they, are reported damaged");
     if (!whole) return 0;
     Check(once == expected, "the corrected save follows the rules line by line");
     std::string inPieces;
     const std::size_t pieceSize = 1 + size % 61;
-    Check(Correct(save, inPieces, pieceSize) == CorrectionResult::Corrected && inPieces == once,
+    Check(Correct(save, inPieces, buffers, pieceSize) == CorrectionResult::Corrected &&
+              inPieces == once,
           "the size of the reads changes nothing");
     std::string twice;
-    Check(Correct(once, twice) == CorrectionResult::Corrected && twice == once,
+    Check(Correct(once, twice, buffers) == CorrectionResult::Corrected && twice == once,
           "correcting a corrected save changes nothing");
     return 0;
 }

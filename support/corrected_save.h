@@ -27,18 +27,26 @@ inline std::string TakeBytes(std::FILE* stream) {
     return bytes;
 }
 
-// Corrects save, read in pieces of pieceSize bytes. Anonymous temporary files hold both sides.
-inline Corrected Correct(const std::string& save, std::size_t pieceSize = kSavePieceSize) {
+// Corrects save, read in pieces of pieceSize bytes, in the given buffers. Anonymous temporary
+// files hold both sides.
+inline Corrected Correct(const std::string& save, SaveBuffers& buffers,
+                         std::size_t pieceSize = kSavePieceSize) {
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
     Corrected corrected{CorrectionResult::ReadFailed, std::string()};
     if (in != nullptr && out != nullptr && PutBytes(in, save)) {
-        corrected.result = CorrectSaveStream(in, out, pieceSize);
+        corrected.result = CorrectSaveStream(in, out, buffers, pieceSize);
         corrected.bytes = TakeBytes(out);
     }
     if (in != nullptr) std::fclose(in);
     if (out != nullptr) std::fclose(out);
     return corrected;
+}
+
+// The same in fresh buffers.
+inline Corrected Correct(const std::string& save, std::size_t pieceSize = kSavePieceSize) {
+    SaveBuffers buffers;
+    return Correct(save, buffers, pieceSize);
 }
 
 }  // namespace savebytes

@@ -141,6 +141,9 @@ TEST(CorrectSaveStream, FiltersStateLines) {
          LineAt(2 * piece - (piece + 6), "keep\n")},
         AroundTheStores(),
     };
+    // The corrections in pieces share buffers, as a run's saves do: each finds them as the row
+    // or the piece size before it left them.
+    SaveBuffers lent;
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
         const Corrected once = savebytes::Correct(MakeSave(row.state));
@@ -151,7 +154,7 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         EXPECT_TRUE(twice.bytes == once.bytes);
         for (const std::size_t pieceSize : kPieceSizes) {
             SCOPED_TRACE("read in pieces of " + std::to_string(pieceSize));
-            const Corrected inPieces = savebytes::Correct(MakeSave(row.state), pieceSize);
+            const Corrected inPieces = savebytes::Correct(MakeSave(row.state), lent, pieceSize);
             EXPECT_EQ(inPieces.result, CorrectionResult::Corrected);
             EXPECT_TRUE(inPieces.bytes == once.bytes);
         }

@@ -31,7 +31,8 @@ struct OpenSave : ReadStream {
 // The save's own name never holds anything but a whole save: the corrected copy is written to
 // the work file and flushed, the save is kept as the backup, and only then does the copy take
 // the save's name, in one step.
-void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& report) {
+void CorrectSlot(const std::string& installDir, int slot, SaveBuffers& buffers,
+                 CorrectionReport& report) {
     const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
     OpenSave opened;
     switch (OpenForReading(save, opened)) {
@@ -50,7 +51,7 @@ void CorrectSlot(const std::string& installDir, int slot, CorrectionReport& repo
         return;
     }
     report.WorkingOnSlot(slot);
-    const CorrectionResult result = CorrectSaveStream(opened.stream, work.stream());
+    const CorrectionResult result = CorrectSaveStream(opened.stream, work.stream(), buffers);
     opened.Close();  // Windows replaces no file that is open without sharing its deletion
     const bool workComplete = work.CloseDurably();
     if (result != CorrectionResult::Corrected || !workComplete) {
@@ -70,11 +71,12 @@ void CorrectSaveSlots(const std::string& installDir, CorrectionReport& report) {
     // file that is open without sharing its deletion): the backup a correction makes takes the
     // backup's name. A slot whose third name must stay is not corrected.
     const SlotSet leftAlone = FinishInterruptedSwaps(installDir);
+    SaveBuffers buffers;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (leftAlone.test(static_cast<std::size_t>(slot))) {
             report.ProblemWith(Problem::CannotReplace, SlotFileName(installDir, slot, SlotFile::Save));
         } else {
-            CorrectSlot(installDir, slot, report);
+            CorrectSlot(installDir, slot, buffers, report);
         }
     }
     // The replaces reach the disk here, together; until then each save's name still holds the

@@ -152,7 +152,8 @@ struct Fate {
 
 // A line's first 24 bytes are read as words. Past a line shorter than that lie the next line's
 // bytes or the buffer's room: a line that short never begins with a name, since its line feed
-// (or, at the save's end, the zero bytes after it) differs from every byte of a name.
+// (or, for the save's last line, the zero bytes after it in a buffer of its own) differs from
+// every byte of a name.
 inline Fate Judge(const char* line, std::size_t size) {
     const Word first = Load(line);
     const Name& name = kNames.byIndex[(first >> 16) & kNameIndexBits];
@@ -205,18 +206,23 @@ constexpr std::size_t kLongLine = 32;
 // own that is handed to the work stream once a read.
 class SaveFilter {
 public:
-    explicit SaveFilter(std::size_t pieceSize)
-        : in_(kCarryRoom + pieceSize + kRoom), out_(OutputRoom(kCarryRoom + pieceSize)) {}
+    // Works in buffers, which grow to what reads of pieceSize need; what is in them does not
+    // matter, since every byte the filter reads past a read's bytes is only compared or copied
+    // into room past the output.
+    SaveFilter(SaveBuffers& buffers, std::size_t pieceSize)
+        : in_(Sized(buffers.read, kCarryRoom + pieceSize + kRoom)),
+          out_(Sized(buffers.written, OutputRoom(kCarryRoom + pieceSize))),
+          pieceSize_(pieceSize) {}
 
     // Where the next read goes, and how much it may take.
-    char* piece() { return in_.data() + kCarryRoom; }
-    std::size_t pieceSize() const { return in_.size() - kCarryRoom - kRoom; }
+    char* piece() { return in_ + kCarryRoom; }
+    std::size_t pieceSize() const { return pieceSize_; }
 
     // Filters the got bytes just read into piece(); gives the output's size.
     std::size_t Feed(std::size_t got) {
         const char* p = piece();
         const char* const end = p + got;
-        char* out = out_.data();
+        char* out = out_;
         if (phase_ == Phase::Header) p = FeedHeader(p, end, out);
         if (phase_ == Phase::FixedBlock) p = FeedFixedBlock(p, end, out);
         if (phase_ == Phase::StateText) {
@@ -226,7 +232,7 @@ public:
             carried_ = 0;
             FeedStateText(begin, end, out);
         }
-        return static_cast<std::size_t>(out - out_.data());
+        return static_cast<std::size_t>(out - out_);
     }
 
     // The end of the save: a last line too short to have been judged is judged now, and what
@@ -235,13 +241,13 @@ public:
     std::size_t Finish() {
         char line[kCarryRoom + kRoom] = {};
         std::memcpy(line, carry_, carried_);
-        char* const out = carried_ > 0 ? Emit<kStore, 0>(out_.data(), line, carried_) : out_.data();
+        char* const out = carried_ > 0 ? Emit<kStore, 0>(out_, line, carried_) : out_;
         carried_ = 0;
-        return static_cast<std::size_t>(out - out_.data());
+        return static_cast<std::size_t>(out - out_);
     }
     bool damaged() const { return phase_ != Phase::StateText; }
 
-    const char* output() const { return out_.data(); }
+    const char* output() const { return out_; }
 
 private:
     enum class Phase { Header, FixedBlock, StateText };
@@ -250,6 +256,10 @@ private:
     // bytes or more ("$lastScriptPointer\t" and its line feed) becomes 21, and one more line
     // at the read's end may become 21 from 19. Then a whole store of room.
     static std::size_t OutputRoom(std::size_t in) { return in + in / 16 + 2 * kRoom; }
+    static char* Sized(std::vector<char>& buffer, std::size_t size) {
+        if (buffer.size() < size) buffer.resize(size);
+        return buffer.data();
+    }
     // What becomes of the rest of a line whose first bytes came in an earlier read.
     enum class Rest { None, Keep, Drop };
 
@@ -335,8 +345,9 @@ private:
         out = Copy(out, fate.bytes, fate.size);
     }
 
-    std::vector<char> in_;
-    std::vector<char> out_;
+    char* const in_;
+    char* const out_;
+    const std::size_t pieceSize_;
     Phase phase_ = Phase::Header;
     std::size_t blockLeft_ = kFixedBlockSize;
     Rest rest_ = Rest::None;
@@ -353,8 +364,9 @@ bool Put(std::FILE* stream, const char* data, std::size_t size) {
 
 }  // namespace
 
-CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, std::size_t pieceSize) {
-    SaveFilter filter(std::max<std::size_t>(pieceSize, 1));
+CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, SaveBuffers& buffers,
+                                   std::size_t pieceSize) {
+    SaveFilter filter(buffers, std::max<std::size_t>(pieceSize, 1));
     for (;;) {
         const std::size_t got = std::fread(filter.piece(), 1, filter.pieceSize(), save);
         if (got > 0 && !Put(work, filter.output(), filter.Feed(got))) {
@@ -367,4 +379,9 @@ CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, std::size_t
     if (std::ferror(save) || !std::feof(save)) return CorrectionResult::ReadFailed;
     if (!Put(work, filter.output(), filter.Finish())) return CorrectionResult::WriteFailed;
     return filter.damaged() ? CorrectionResult::Damaged : CorrectionResult::Corrected;
+}
+
+CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, std::size_t pieceSize) {
+    SaveBuffers buffers;
+    return CorrectSaveStream(save, work, buffers, pieceSize);
 }

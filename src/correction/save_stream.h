@@ -3,6 +3,7 @@
 // builds anywhere, fuzzers included.
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 enum class CorrectionResult {
     Corrected,    // the whole save was read and its corrected form written
@@ -13,6 +14,14 @@ enum class CorrectionResult {
 
 // How much of the save one read takes.
 constexpr std::size_t kSavePieceSize = 64 * 1024;
+
+// The memory a correction works in, about 140 KiB. A run that corrects every slot keeps one and
+// lends it to each save in turn: fresh buffers for every save would cost the heap's growth and
+// return, and the first touch of their pages, every time. What a correction leaves in it is of
+// no use to the next.
+struct SaveBuffers {
+    std::vector<char> read, written;
+};
 
 // Copies the open save stream to the open work stream in corrected form: the header string
 // (up to and including its zero byte) and the 400-byte fixed block unchanged, then the state
@@ -25,5 +34,8 @@ constexpr std::size_t kSavePieceSize = 64 * 1024;
 // pieces of pieceSize bytes (tests and the fuzzer choose small ones), and the result never
 // depends on it; memory use does not grow with the save. Stops at the first failure; the work
 // stream is not closed.
+CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, SaveBuffers& buffers,
+                                   std::size_t pieceSize = kSavePieceSize);
+// The same, in buffers of its own.
 CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work,
                                    std::size_t pieceSize = kSavePieceSize);
