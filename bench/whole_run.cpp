@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,10 +95,7 @@ void FlushOrFail(int fd, const std::string& what) {
 }
 
 // The baseline: what keeping a save safe costs at the least, with the program's flushes.
-Measured RunBaseline(const std::string& game, int saves) {
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = Clock::now();
+void FlushingCopy(const std::string& game, int saves) {
     std::vector<char> buffer(64 * 1024);
     const int dir = open(game.c_str(), O_RDONLY | O_DIRECTORY);
     for (int slot = 0; slot < saves; ++slot) {
@@ -122,11 +120,27 @@ Measured RunBaseline(const std::string& game, int saves) {
     }
     FlushOrFail(dir, game);
     close(dir);
+}
+
+// Runs the baseline as a process of its own, started and waited for as the program is, so that
+// both are measured the same way (wait4's times of a fresh process).
+Measured RunBaseline(const std::string& game, int saves) {
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) Fail("cannot start the baseline");
+    if (pid == 0) {
+        const std::string count = std::to_string(saves);
+        execl("/proc/self/exe", "whole_run", "baseline", game.c_str(), count.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        Fail("the baseline failed");
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    return {seconds, Seconds(after.ru_utime) - Seconds(before.ru_utime),
-            Seconds(after.ru_stime) - Seconds(before.ru_stime), 0};
+    return {seconds, Seconds(usage.ru_utime), Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 std::string TempRoot() {
@@ -282,6 +296,10 @@ int main(int argc, char** argv) {
                      argc > 6 ? std::atoi(argv[6]) : 3);
     }
     if (argc == 3 && std::strcmp(argv[2], "memory") == 0) return Memory(argv[1]);
+    if (argc == 4 && std::strcmp(argv[1], "baseline") == 0) {  // started by RunBaseline
+        FlushingCopy(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
     if ((argc == 5 || (argc == 6 && ShapeOf(argv[5], lines))) &&
         std::strcmp(argv[1], "prepare") == 0) {
         return Prepare(argv[2], std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10), lines);

@@ -34,6 +34,9 @@ constexpr char kRestartLine[kStore] = "$lastScriptPointer\t4\n";
 constexpr std::size_t kRestartSize = 21;
 // A line unfinished at the end of a read, too short to judge, waits for the next read here.
 constexpr std::size_t kCarryRoom = 32;
+// The work file is written in whole pages of this many bytes, each write starting where a page
+// does: the system's file cache then never has to join a page from two writes.
+constexpr std::size_t kPage = 4096;
 // The state text is walked in windows of this many bytes: a window's line ends fit in the
 // processor's nearest cache with its bytes.
 constexpr std::size_t kWindow = 4096;
@@ -211,18 +214,19 @@ public:
     // into room past the output.
     SaveFilter(SaveBuffers& buffers, std::size_t pieceSize)
         : in_(Sized(buffers.read, kCarryRoom + pieceSize + kRoom)),
-          out_(Sized(buffers.written, OutputRoom(kCarryRoom + pieceSize))),
+          out_(Sized(buffers.written, kPage + OutputRoom(kCarryRoom + pieceSize))),
           pieceSize_(pieceSize) {}
 
     // Where the next read goes, and how much it may take.
     char* piece() { return in_ + kCarryRoom; }
     std::size_t pieceSize() const { return pieceSize_; }
 
-    // Filters the got bytes just read into piece(); gives the output's size.
+    // Filters the got bytes just read into piece(), after the output that waits for a whole
+    // page; gives the size of output() that is ready.
     std::size_t Feed(std::size_t got) {
         const char* p = piece();
         const char* const end = p + got;
-        char* out = out_;
+        char* out = out_ + waiting_;
         if (phase_ == Phase::Header) p = FeedHeader(p, end, out);
         if (phase_ == Phase::FixedBlock) p = FeedFixedBlock(p, end, out);
         if (phase_ == Phase::StateText) {
@@ -235,15 +239,23 @@ public:
         return static_cast<std::size_t>(out - out_);
     }
 
+    // The first `written` bytes of the `ready` ones went to the work file: the rest waits at the
+    // front for the next.
+    void Written(std::size_t written, std::size_t ready) {
+        std::memmove(out_, out_ + written, ready - written);
+        waiting_ = ready - written;
+    }
+
     // The end of the save: a last line too short to have been judged is judged now, and what
-    // it comes to is in output(); gives its size. The save is damaged when it ends before the
-    // state text.
+    // it comes to follows the output that waits; gives the size of output(). The save is
+    // damaged when it ends before the state text.
     std::size_t Finish() {
         char line[kCarryRoom + kRoom] = {};
         std::memcpy(line, carry_, carried_);
-        char* const out = carried_ > 0 ? Emit<kStore, 0>(out_, line, carried_) : out_;
+        char* const out = out_ + waiting_;
+        char* const end = carried_ > 0 ? Emit<kStore, 0>(out, line, carried_) : out;
         carried_ = 0;
-        return static_cast<std::size_t>(out - out_);
+        return static_cast<std::size_t>(end - out_);
     }
     bool damaged() const { return phase_ != Phase::StateText; }
 
@@ -353,6 +365,7 @@ private:
     Rest rest_ = Rest::None;
     char carry_[kCarryRoom] = {};
     std::size_t carried_ = 0;
+    std::size_t waiting_ = 0;  // output at the front of out_, less than a page, not yet written
     bool longLines_ = false;  // whether the last window was of long lines
     Word masks_[kWindow / 64];
     std::uint32_t ends_[kWindow + 8];  // a line end a byte at the most, and LineEnds' excess
@@ -369,8 +382,11 @@ CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, SaveBuffers
     SaveFilter filter(buffers, std::max<std::size_t>(pieceSize, 1));
     for (;;) {
         const std::size_t got = std::fread(filter.piece(), 1, filter.pieceSize(), save);
-        if (got > 0 && !Put(work, filter.output(), filter.Feed(got))) {
-            return CorrectionResult::WriteFailed;
+        if (got > 0) {
+            const std::size_t ready = filter.Feed(got);
+            const std::size_t pages = ready / kPage * kPage;
+            if (!Put(work, filter.output(), pages)) return CorrectionResult::WriteFailed;
+            filter.Written(pages, ready);
         }
         if (got < filter.pieceSize()) break;  // the end of the save, or a failed read
     }
