@@ -21,14 +21,14 @@ for part in "${parts[@]}"; do
     whole)
       echo "goals at 256 saves of 4 MiB, each shape: wall ratio <= 1.05, CPU ratio <= 1.4"
       for shape in mixed pointer long; do
-        build/native/bench/whole_run "$program" ratio "$shape" 256 4096 3
+        build/native/bench/whole_run "$program" ratio "$shape" 256 4096 5
       done ;;
     realistic)
       # The game's own saves are tens of KiB.
       echo "goal at 256 saves of 32 KiB: wall ratio <= 1.1"
-      build/native/bench/whole_run "$program" ratio mixed 256 32 5
+      build/native/bench/whole_run "$program" ratio mixed 256 32 15
       echo "an installation of 20 saves of 32 KiB"
-      build/native/bench/whole_run "$program" ratio mixed 20 32 5 ;;
+      build/native/bench/whole_run "$program" ratio mixed 20 32 15 ;;
     memory) build/native/bench/whole_run "$program" memory ;;
     *) echo "unknown part: $part" >&2; exit 2 ;;
   esac
