@@ -164,7 +164,9 @@ Spread SpreadOf(std::vector<double> values) {
 }
 
 // Lays out a fresh copy of the saves in dir, on the disk before the run that uses it: each run
-// meets the same disk, with nothing of another run's still to be written.
+// meets the same disk, with nothing of another run's still to be written. Both contenders run
+// in the game's folder, which the file system keeps in one place of the disk: where a folder
+// lies decides how dear its new blocks are, by a fifth and more here.
 void LayOut(const std::string& pristine, const std::string& dir, int saves) {
     RemoveSlotFiles(dir, saves);
     for (int slot = 0; slot < saves; ++slot) {
@@ -207,20 +209,18 @@ int Ratio(const std::string& program, StateLines lines, int saves, std::size_t k
     const std::string root = TempRoot();
     const std::string game = MakeInstallation(root);
     const std::string pristine = root + "/pristine";
-    const std::string baselineDir = root + "/baseline";
-    mkdir(baselineDir.c_str(), 0755);
     MakePristine(pristine, saves, kibEach, lines);
     std::printf("%d saves of %zu KiB, %s:\n", saves, kibEach, ShapeName(lines));
     std::vector<double> wallRatios, cpuRatios, programWall, baselineWall;
     long peakKiB = 0;
-    // Round 0 is not counted: the disk's first allocations in fresh folders and the page
+    // Round 0 is not counted: the disk's first allocations in a fresh folder and the page
     // cache's first growth fall on whichever runs second in it.
     for (int round = 0; round <= rounds; ++round) {
         Measured baseline{}, run{};
         for (int turn = 0; turn < 2; ++turn) {  // the two take turns to go first
             if ((round + turn) % 2 == 0) {
-                LayOut(pristine, baselineDir, saves);
-                baseline = RunBaseline(baselineDir, saves);
+                LayOut(pristine, game, saves);
+                baseline = RunBaseline(game, saves);
             } else {
                 LayOut(pristine, game, saves);
                 run = RunProgram(program);
