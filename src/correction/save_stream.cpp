@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/line_feeds.h"
@@ -53,6 +54,12 @@ inline unsigned LowestBit(Word word) { return static_cast<unsigned>(__builtin_ct
 // Writes where each line that ends in the block at offset `base` ends (just past its line
 // feed), in order; gives the end of what was written. kFirst are always written, kFirst + kThen
 // when there are more than kFirst, and one at a time only past that.
+// Calls take(kFrom), take(kFrom + 1), ... in turn, written out rather than looped.
+template <unsigned kFrom, typename Take, unsigned... kIndex>
+inline void TakeEach(Take& take, std::integer_sequence<unsigned, kIndex...>) {
+    (take(kFrom + kIndex), ...);
+}
+
 template <unsigned kFirst, unsigned kThen>
 inline std::uint32_t* LineEnds(Word mask, std::uint32_t base, std::uint32_t* ends) {
     // The top bit stands in for the ones already taken, so that no empty word is asked for its
@@ -64,9 +71,9 @@ inline std::uint32_t* LineEnds(Word mask, std::uint32_t base, std::uint32_t* end
         count += mask != 0;
         mask &= mask - 1;
     };
-    for (unsigned i = 0; i < kFirst; ++i) take(i);
+    TakeEach<0>(take, std::make_integer_sequence<unsigned, kFirst>{});
     if (mask != 0) {
-        for (unsigned i = kFirst; i < kFirst + kThen; ++i) take(i);
+        TakeEach<kFirst>(take, std::make_integer_sequence<unsigned, kThen>{});
         while (mask != 0) take(count);  // every take so far found a line end
     }
     return ends + count;
@@ -328,8 +335,10 @@ private:
                 masks_[b], static_cast<std::uint32_t>(64 * b), found);
         }
         for (const std::uint32_t* lineEnd = ends_; lineEnd < found; ++lineEnd) {
-            to = Emit<Kind::kHead, Kind::kTail>(to, line, static_cast<std::size_t>(window + *lineEnd - line));
-            line = window + *lineEnd;
+            // Read once: the stores that move a line could, for all the compiler knows, change it.
+            const char* const end = window + *lineEnd;
+            to = Emit<Kind::kHead, Kind::kTail>(to, line, static_cast<std::size_t>(end - line));
+            line = end;
         }
         return static_cast<std::size_t>(found - ends_);
     }
