@@ -51,15 +51,15 @@ inline Word Load(const char* p) {
 // The lowest bit set in a word that has one.
 inline unsigned LowestBit(Word word) { return static_cast<unsigned>(__builtin_ctzll(word)); }
 
-// Writes where each line that ends in the block at offset `base` ends (just past its line
-// feed), in order; gives the end of what was written. kFirst are always written, kFirst + kThen
-// when there are more than kFirst, and one at a time only past that.
 // Calls take(kFrom), take(kFrom + 1), ... in turn, written out rather than looped.
 template <unsigned kFrom, typename Take, unsigned... kIndex>
 inline void TakeEach(Take& take, std::integer_sequence<unsigned, kIndex...>) {
     (take(kFrom + kIndex), ...);
 }
 
+// Writes where each line that ends in the block at offset `base` ends (just past its line
+// feed), in order; gives the end of what was written. kFirst are always written, kFirst + kThen
+// when there are more than kFirst, and one at a time only past that.
 template <unsigned kFirst, unsigned kThen>
 inline std::uint32_t* LineEnds(Word mask, std::uint32_t base, std::uint32_t* ends) {
     // The top bit stands in for the ones already taken, so that no empty word is asked for its
@@ -212,8 +212,8 @@ struct LongLines {
 // A window whose lines average more bytes than this is taken for one of long lines.
 constexpr std::size_t kLongLine = 32;
 
-// Walks the save's bytes as they arrive, in reads of any size, into an output buffer of its
-// own that is handed to the work stream once a read.
+// Walks the save's bytes as they arrive, in reads of any size, into an output buffer whose
+// whole pages are handed to the work stream once a read.
 class SaveFilter {
 public:
     // Works in buffers, which grow to what reads of pieceSize need; what is in them does not
@@ -221,6 +221,7 @@ public:
     // into room past the output.
     SaveFilter(SaveBuffers& buffers, std::size_t pieceSize)
         : in_(Sized(buffers.read, kCarryRoom + pieceSize + kRoom)),
+          // Room for the output that waits for a whole page, then for a read's.
           out_(Sized(buffers.written, kPage + OutputRoom(kCarryRoom + pieceSize))),
           pieceSize_(pieceSize) {}
 
