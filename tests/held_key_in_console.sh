@@ -38,13 +38,21 @@ mkdir -p "$work/Orvane"
 "$loader" wineboot -i >/dev/null 2>&1
 "$loader" reg add 'HKCU\Software\Quilmo\Orvane' /v InstallDir /d "Z:${work//\//\\}\\Orvane" /f >/dev/null 2>&1
 
-"$loader" wineconsole "$exe" >/dev/null 2>&1 &
-console=$!
+# On a loaded machine Wine now and then ends a console, or has shown none, long after it was
+# started: then everything in the prefix is ended and the console started again.
 window=
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --class conhost.exe 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  sleep 0.2
+for attempt in 1 2 3; do
+  "$loader" wineconsole "$exe" >/dev/null 2>&1 &
+  console=$!
+  for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --class conhost.exe 2>/dev/null | head -n 1)
+    [[ -n $window ]] && break 2
+    kill -0 "$console" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "no console window after start $attempt; starting it again"
+  wineserver -k >/dev/null 2>&1
+  wait "$console" 2>/dev/null
 done
 [[ -n $window ]] || { echo "no console window appeared"; exit 1; }
 sleep 2  # the prompt is on the screen
