@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <cstring>
@@ -26,8 +27,15 @@ public:
     KeyReader() {
         int codes[2];
         if (pipe(codes) != 0) return;
-        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        int terminal = -1;
+        if (openpty(&master_, &terminal, nullptr, nullptr, nullptr) != 0) return;
+        // Read before the child exists: once it runs it may already have put the terminal in
+        // raw mode.
+        tcgetattr(terminal, &initial_);
+        pid_ = fork();
         if (pid_ == 0) {
+            close(master_);
+            if (login_tty(terminal) != 0) _exit(1);
             close(codes[0]);
             for (;;) {
                 const KeyPress key = ReadKeyPress();
@@ -37,6 +45,7 @@ public:
                 }
             }
         }
+        close(terminal);
         close(codes[1]);
         codes_ = codes[0];
     }
@@ -50,6 +59,9 @@ public:
     }
 
     bool started() const { return pid_ > 0 && codes_ >= 0; }
+
+    // The terminal's mode before the child started.
+    const termios& Initial() const { return initial_; }
 
     // The terminal's mode, as the child sets it.
     termios Mode() const {
@@ -98,6 +110,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     int codes_ = -1;
+    termios initial_{};
 };
 
 struct KeyCase {
@@ -171,7 +184,7 @@ TEST(ReadKeyPress, GivesTheTerminalBackWhenEndedWhileWaiting) {
         SCOPED_TRACE(strsignal(signal));
         KeyReader reader;
         ASSERT_TRUE(reader.started());
-        const termios before = reader.Mode();
+        const termios before = reader.Initial();
         ASSERT_TRUE(reader.WaitsForAKey());
         const int status = reader.EndedBy(signal);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "ended otherwise";
