@@ -21,7 +21,7 @@ for part in "${parts[@]}"; do
     whole)
       echo "goals at 256 saves of 4 MiB, each shape: wall ratio <= 1.05, CPU ratio <= 1.4"
       for shape in mixed pointer long; do
-        build/native/bench/whole_run "$program" ratio "$shape" 256 4096 5
+        build/native/bench/whole_run "$program" ratio "$shape" 256 4096 9
       done ;;
     realistic)
       # The game's own saves are tens of KiB.
