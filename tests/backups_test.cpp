@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "correction/folder_in_order.h"
 #include "platform/paths.h"
 #include "recording_report.h"
 #include "test_files.h"
@@ -30,7 +31,8 @@ struct RestoreCase {
 
 Said RunRestore(const fs::path& dir) {
     RecordingReport report;
-    RestoreBackups(dir.string() + kPathSeparator, report);
+    const std::string installDir = dir.string() + kPathSeparator;
+    RestoreBackups(installDir, PutFolderInOrder(installDir), report);
     return report.said;
 }
 

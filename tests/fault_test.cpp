@@ -19,10 +19,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -531,8 +533,9 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
          FailureOutcome{asItWas, asItWas, texts::kCannotReplace, "scr001.sav"}},
         {"file-size limit, its signal ignored", Side::Program, "", "", {}, notWritten,
          std::nullopt, FileSizeLimit(true)},
+        // Killed before any save took its new name: every save as it was.
         {"file-size limit, its signal kills mid-copy", Side::Program, "", "", {},
-         {corrected, asItWas, nullptr, nullptr, true}, std::nullopt, FileSizeLimit(false)},
+         {asItWas, asItWas, nullptr, nullptr, true}, std::nullopt, FileSizeLimit(false)},
     };
     int violations = 0;
     int put = 0;
@@ -590,21 +593,23 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
 struct FlushCase {
     const char* name;
     bool underWine;
-    std::string flushed;  // the name whose flush fails, in the game folder ("" : the folder)
-    const char* told;     // the text that names the slot
-    const char* named;    // the file it names
+    std::string flushed;  // the name whose first flush fails, in the game folder ("": the folder)
+    std::vector<int> asItWas;  // the slots left as they were, each told; the others corrected
+    const char* told;          // the text that names each of them
+    const char* named;         // the file it names, "%03d" for the slot's number
 };
 
-// A flush that fails in the middle of a run leaves its slot as it was, and says so. Natively it
-// is the folder's flush after the backup's link, without which a power cut could lose the
-// backup of a save already replaced; on Windows, where no call puts a folder's names on the
-// disk, the work file's flush stands for it.
-TEST_F(Faults, AFailedFlushInTheMiddleLeavesItsSlotAsItWas) {
+// A flush that fails leaves the saves it was to make safe as they were, and says so. Natively
+// the folder's first flush puts every backup's name on the disk: without it, a power cut could
+// lose the backup of a save already replaced, so no save is replaced. On Windows, where no call
+// puts a folder's names on the disk, the work file's flush stands for it.
+TEST_F(Faults, AFailedFlushLeavesItsSavesAsTheyWere) {
     if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
     const FlushCase cases[] = {
-        {"the folder's flush after the first backup's link", false, "", texts::kCannotReplace,
-         "scr000.sav"},
-        {"the first work file's flush", true, "scr000.tmp", texts::kCannotWrite, "scr000.tmp"},
+        {"the folder's flush after the backups' links", false, "", {0, 1}, texts::kCannotReplace,
+         "scr%03d.sav"},
+        {"the first work file's flush", false, "scr000.tmp", {0}, texts::kCannotWrite, "scr%03d.tmp"},
+        {"the first work file's flush", true, "scr000.tmp", {0}, texts::kCannotWrite, "scr%03d.tmp"},
     };
     for (const FlushCase& row : cases) {
         if (row.underWine != UnderWine()) continue;
@@ -616,12 +621,20 @@ TEST_F(Faults, AFailedFlushInTheMiddleLeavesItsSlotAsItWas) {
         const Finished run = RunFaulted(Side::Program, {row.flushed.empty() ? dir : dir / row.flushed},
                                         "fsync,fdatasync", "error=EIO:when=1");
         EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
-        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, 0, "sav")) == Slots()[0].original);
-        EXPECT_FALSE(Exists(SlotPath(dir, 0, "old"))) << "a backup of a save left as it was";
-        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, 1, "sav")) == Slots()[1].corrected);
-        EXPECT_NE(run.output.find(Said(FormatText(row.told, PathSaid(dir, row.named).c_str()))),
-                  std::string::npos)
-            << run.output;
+        for (const SlotFixture& slot : Slots()) {
+            SCOPED_TRACE("slot " + std::to_string(slot.slot));
+            const bool leftAsItWas = std::find(row.asItWas.begin(), row.asItWas.end(), slot.slot) !=
+                                     row.asItWas.end();
+            EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) ==
+                        (leftAsItWas ? slot.original : slot.corrected));
+            if (!leftAsItWas) continue;
+            EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "old"))) << "a backup of a save left as it was";
+            char named[16];
+            std::snprintf(named, sizeof named, row.named, slot.slot);
+            EXPECT_NE(run.output.find(Said(FormatText(row.told, PathSaid(dir, named).c_str()))),
+                      std::string::npos)
+                << run.output;
+        }
         ExpectNormalRerun(installation);
     }
 }
@@ -684,27 +697,39 @@ TEST_F(Faults, ARealFullDiskLeavesTheSaveAsItWas) {
     EXPECT_FALSE(Exists(SlotPath(disk.path(), 4, "old")));
 }
 
+// How the run before a power cut ends: normally, or killed at the Nth call of a kind that
+// touches the game's names (natively the program's own; under Wine a rename is the
+// wineserver's).
+struct Stopped {
+    const char* calls = nullptr;  // strace's names of the calls; nullptr: the run ends normally
+    int when = 0;
+    bool natively = false;  // a call only the native build makes: the folder's flush
+};
+
 struct PowerCutCase {
     const char* name;
     const char* mountOptions;
     std::chrono::seconds cutAfter;  // from the end of the run to the moment the image is copied
-    // Every save corrected after the cut; else each as it was or corrected (ExpectSavesSafe).
-    bool allCorrected;
+    // Every save as the finished run leaves it after the cut; else only what the program
+    // promises at every moment.
+    bool allDone;
+    Stopped stopped = {};
 };
 
 // A power cut after a run: a small ext4 file system mounted with mountOptions is laid out by
 // `populate` and put on the disk (the player's saves were there long before), the program runs
-// (empty: the tool), and cutAfter later the image is copied while still mounted, before the
-// kernel writes its cached data back. `check` looks at the folder a restart finds in the copy.
-void AfterAPowerCut(const std::string& mountOptions, std::chrono::seconds cutAfter,
-                    const std::function<void(const fs::path&)>& populate,
-                    const std::string& program, const std::function<void(const fs::path&)>& check) {
+// (empty: the tool), or is killed where `stopped` says, and cutAfter later the image is copied
+// while still mounted, before the kernel writes its cached data back. `check` looks at the
+// installation a restart finds in the copy.
+void AfterAPowerCut(const PowerCutCase& row, const std::function<void(const fs::path&)>& populate,
+                    const std::string& program,
+                    const std::function<void(const Installation&)>& check) {
     testfiles::ScopedTempDir images;
     const std::string image = images / "disk.img";
     const std::string copy = images / "copy.img";
     ASSERT_TRUE(CommandWorks("truncate -s 16M " + image + " && mkfs.ext4 -q " + image));
     testfiles::ScopedTempDir point;
-    if (!CommandWorks("mount -o loop," + mountOptions + " " + image + " " +
+    if (!CommandWorks(std::string("mount -o loop,") + row.mountOptions + " " + image + " " +
                       point.path().string())) {
         ORVANE_CANNOT_RUN("cannot mount a loop device here");
     }
@@ -713,44 +738,249 @@ void AfterAPowerCut(const std::string& mountOptions, std::chrono::seconds cutAft
         populate(point.path());
         installation.Register(true);
         ASSERT_TRUE(CommandWorks("sync -f " + point.path().string()));
-        EXPECT_TRUE(CompletedNormally(RunTool({}, program)));
-        std::this_thread::sleep_for(cutAfter);
+        if (row.stopped.calls == nullptr) {
+            EXPECT_TRUE(CompletedNormally(RunTool({}, program)));
+        } else {
+            const bool renames = std::string(row.stopped.calls).find("rename") != std::string::npos;
+            const Finished run = RunFaulted(renames ? FileSystemSide() : Side::Program,
+                                            GameNames(point.path()), row.stopped.calls,
+                                            "signal=KILL:when=" + std::to_string(row.stopped.when),
+                                            program);
+            EXPECT_FALSE(CompletedNormally(run)) << "the run never reached the call";
+        }
+        std::this_thread::sleep_for(row.cutAfter);
         EXPECT_TRUE(CommandWorks("cp --sparse=always " + image + " " + copy));
     }
     CommandWorks("umount " + point.path().string());
     testfiles::ScopedTempDir restarted;
     ASSERT_TRUE(CommandWorks("mount -o loop " + copy + " " + restarted.path().string()));
-    check(restarted.path());
+    {
+        Installation installation(restarted.path());
+        installation.Register(true);
+        check(installation);
+    }
     CommandWorks("umount " + restarted.path().string());
 }
 
+// commit=60 writes nothing to the journal unless the program flushes: a cut right after the run
+// keeps only what the program put on the disk itself.
+constexpr char kFlushedOnly[] = "noauto_da_alloc,commit=60";
+
 // Every corrected save must be there after a power cut, put on the disk by the program's own
-// flushes.
-TEST_F(Faults, APowerCutAfterTheRunKeepsTheSaves) {
+// flushes; a cut at each step between the flushes costs no save, and the next run ends as
+// usual.
+TEST_F(Faults, APowerCutKeepsTheSaves) {
     if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
+    const std::chrono::seconds now(0);
     const PowerCutCase cases[] = {
         // commit=1 writes the metadata (the renames) to the journal within a second, while
         // delayed allocation keeps unflushed file data in memory far longer.
         {"unflushed data, renames journaled at once", "noauto_da_alloc,commit=1",
          std::chrono::seconds(3), true},
-        // commit=60 writes nothing to the journal unless the program flushes: the cut comes
-        // right after the run, so the last replaces are there only if the program flushed them.
         // Windows gives a program no call that puts a folder's names on the disk: there, and so
         // for the exe under Wine, the saves may come back as they were, whole.
-        {"nothing journaled but what the program flushes", "noauto_da_alloc,commit=60",
-         std::chrono::seconds(0), !UnderWine()},
+        {"nothing journaled but what the program flushes", kFlushedOnly, now, !UnderWine()},
+        // Each slot's data flush, then the folder's flush, then the renames, then the folder's.
+        {"killed after the data flushes, at the backups' folder flush", kFlushedOnly, now, false,
+         {"fsync,fdatasync", 3, true}},
+        {"killed after the backups' folder flush, at the first rename", kFlushedOnly, now, false,
+         {"rename,renameat,renameat2", 1}},
+        {"killed in the middle of the renames", kFlushedOnly, now, false,
+         {"rename,renameat,renameat2", 2}},
     };
     for (const PowerCutCase& row : cases) {
+        if (row.stopped.natively && UnderWine()) continue;
         SCOPED_TRACE(row.name);
-        AfterAPowerCut(row.mountOptions, row.cutAfter, Populate, "", [&](const fs::path& dir) {
-            ExpectSavesSafe(dir);
+        AfterAPowerCut(row, Populate, "", [&](const Installation& installation) {
+            ExpectSavesSafe(installation.dir());
             for (const SlotFixture& slot : Slots()) {
-                if (!row.allCorrected) break;
-                EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) == slot.corrected)
+                if (!row.allDone) break;
+                EXPECT_TRUE(testfiles::ReadFile(SlotPath(installation.dir(), slot.slot, "sav")) ==
+                            slot.corrected)
                     << "slot " << slot.slot << ": the corrected save did not reach the disk";
             }
+            ExpectNormalRerun(installation);
         });
     }
+}
+
+// A disk that keeps of a folder only what the program flushed, and of the rest any part: after
+// a power cut it may show the folder as at its last flush with any of the changes made since
+// (each link, rename or removal whole), not necessarily in their order; a file's bytes are
+// there only once the file was flushed. ext4 journals a folder's changes in their order and
+// cannot show this; a file system is not bound to, and a program that keeps saves safe must not
+// need it. The program's calls are replayed from strace's record of them (-y names each
+// descriptor's file), and every folder a cut after each call could leave is checked.
+class FlushedOnlyDisk {
+public:
+    // The folder's files before the run, each on the disk.
+    explicit FlushedOnlyDisk(const fs::path& dir) : dir_(dir.lexically_normal()) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            flushed_[name] = now_[name] = NewVersion(true);
+            before_[name] = now_[name];
+        }
+    }
+
+    // The version of name before the run; 0 if it had none.
+    int Before(const std::string& name) const {
+        const auto found = before_.find(name);
+        return found == before_.end() ? 0 : found->second;
+    }
+
+    // Replays one line of strace -f -y's record of a call that succeeded.
+    void Replay(const std::string& line) {
+        const std::size_t open = line.find('(');
+        const std::size_t result = line.rfind(") = ");
+        if (open == std::string::npos || result == std::string::npos ||
+            line.compare(result + 4, 2, "-1") == 0) {
+            return;
+        }
+        const std::string call = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
+        const std::vector<std::string> names = QuotedNames(line.substr(open, result - open));
+        if (call == "fsync" || call == "fdatasync") {
+            const std::size_t from = line.find('<', open), to = line.find('>', open);
+            if (from == std::string::npos || to == std::string::npos) return;
+            const fs::path flushed = fs::path(line.substr(from + 1, to - from - 1)).lexically_normal();
+            if (flushed == dir_) {
+                for (const Change& change : pending_) Apply(change, flushed_);
+                pending_.clear();
+            } else if (flushed.parent_path() == dir_ && now_.count(flushed.filename().string())) {
+                onDisk_[static_cast<std::size_t>(now_[flushed.filename().string()])] = true;
+            }
+        } else if ((call == "openat" || call == "open") && line.find("O_CREAT") != std::string::npos &&
+                   names.size() == 1 && InFolder(names[0]) && !now_.count(Name(names[0]))) {
+            Record({{Name(names[0]), NewVersion(false)}});
+        } else if ((call == "link" || call == "linkat") && names.size() == 2 && InFolder(names[1])) {
+            Record({{Name(names[1]), InFolder(names[0]) ? now_[Name(names[0])] : 0}});
+        } else if ((call.rfind("rename", 0) == 0) && names.size() == 2 && InFolder(names[1])) {
+            const int moved = InFolder(names[0]) ? now_[Name(names[0])] : 0;
+            Record({{Name(names[0]), 0}, {Name(names[1]), moved}});
+        } else if ((call == "unlink" || call == "unlinkat") && names.size() == 1 && InFolder(names[0])) {
+            Record({{Name(names[0]), 0}});
+        }
+    }
+
+    // Every folder a power cut now could leave: the one last flushed, with each part of the
+    // changes since. `check` gives false to stop.
+    void EachFolderACutMayLeave(
+        const std::function<bool(const std::map<std::string, int>&)>& check) const {
+        ASSERT_LT(pending_.size(), 20u) << "too many changes between two flushes to try each part";
+        for (unsigned part = 0; part < (1u << pending_.size()); ++part) {
+            std::map<std::string, int> folder = flushed_;
+            for (std::size_t i = 0; i < pending_.size(); ++i) {
+                if ((part >> i) & 1u) Apply(pending_[i], folder);
+            }
+            if (!check(folder)) return;
+        }
+    }
+
+    // True if version's bytes are on the disk.
+    bool OnDisk(int version) const { return onDisk_[static_cast<std::size_t>(version)]; }
+
+private:
+    using Change = std::vector<std::pair<std::string, int>>;  // names and their new versions
+
+    static void Apply(const Change& change, std::map<std::string, int>& folder) {
+        for (const auto& [name, version] : change) {
+            if (version == 0) {
+                folder.erase(name);
+            } else {
+                folder[name] = version;
+            }
+        }
+    }
+    void Record(const Change& change) {
+        // The program's own view goes on from now_; the disk's waits for the next flush.
+        for (const auto& [name, version] : change) {
+            if (version == 0 && !now_.count(name)) return;
+        }
+        Apply(change, now_);
+        pending_.push_back(change);
+    }
+    int NewVersion(bool onDisk) {
+        onDisk_.push_back(onDisk);
+        return static_cast<int>(onDisk_.size()) - 1;
+    }
+    bool InFolder(const std::string& path) const {
+        return fs::path(path).lexically_normal().parent_path() == dir_;
+    }
+    static std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
+    static std::vector<std::string> QuotedNames(const std::string& arguments) {
+        std::vector<std::string> names;
+        for (std::size_t from = arguments.find('"'); from != std::string::npos;) {
+            const std::size_t to = arguments.find('"', from + 1);
+            if (to == std::string::npos) break;
+            names.push_back(arguments.substr(from + 1, to - from - 1));
+            from = arguments.find('"', to + 1);
+        }
+        return names;
+    }
+
+    fs::path dir_;
+    std::vector<bool> onDisk_ = {true};  // version 0: no file
+    std::map<std::string, int> now_, flushed_, before_;
+    std::vector<Change> pending_;
+};
+
+// Runs `program` over the folder laid out by `populate`, replays its calls on a disk that keeps
+// only what was flushed, and checks every folder a power cut could leave, at every call: each
+// slot's save name holds a whole version (one from before the run, or one whose bytes are on
+// the disk), and each version `kept` names from before the run is under the slot's save,
+// backup or third name. Natively only: on Windows no call flushes a folder, and the exe's
+// names rest on NTFS's journal keeping their order.
+void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path&)>& populate,
+                                         const std::string& program,
+                                         const std::vector<std::string>& kept) {
+    Installation installation;
+    const fs::path& dir = installation.dir();
+    populate(dir);
+    installation.Register(true);
+    FlushedOnlyDisk disk(dir);
+    testfiles::ScopedTempDir scratch;
+    const std::string trace = scratch / "trace";
+    const Finished run = RunTool({"strace", "-f", "-y", "-qq", "-o", trace, "-e",
+                                  "trace=open,openat,link,linkat,rename,renameat,renameat2,unlink,"
+                                  "unlinkat,fsync,fdatasync", "-e", "signal=none"},
+                                 program);
+    ASSERT_TRUE(CompletedNormally(run)) << Describe(run);
+    std::istringstream calls(testfiles::ReadFile(trace));
+    std::string call = "(before the run)";
+    int cuts = 0;
+    do {
+        disk.Replay(call);
+        disk.EachFolderACutMayLeave([&](const std::map<std::string, int>& folder) {
+            ++cuts;
+            const auto at = [&](const std::string& name) {
+                const auto found = folder.find(name);
+                return found == folder.end() ? 0 : found->second;
+            };
+            for (const SlotFixture& slot : Slots()) {
+                const std::string save = layout::SlotFileName(slot.slot, "sav");
+                const int saved = at(save);
+                EXPECT_TRUE(saved != 0 && disk.OnDisk(saved))
+                    << "a cut after " << call << " leaves " << save << " without a whole save";
+                for (const std::string& extension : kept) {
+                    const int version = disk.Before(layout::SlotFileName(slot.slot, extension));
+                    bool found = false;
+                    for (const char* role : {"sav", "old", "swp"}) {
+                        found = found || at(layout::SlotFileName(slot.slot, role)) == version;
+                    }
+                    EXPECT_TRUE(found) << "a cut after " << call << " loses the file that was "
+                                       << layout::SlotFileName(slot.slot, extension);
+                }
+            }
+            return !testing::Test::HasFailure();
+        });
+    } while (!testing::Test::HasFailure() && std::getline(calls, call));
+    EXPECT_GT(cuts, 10);
+}
+
+// The correction keeps the save as it was, on a disk that keeps only what was flushed.
+TEST_F(Faults, ADiskThatKeepsOnlyWhatWasFlushedNeverLosesASave) {
+    if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ExpectNothingLostOnAFlushedOnlyDisk(Populate, ProgramPath(), {"sav"});
 }
 
 // The restore program, put to the same faults. It starts from a corrected folder (each save
@@ -895,12 +1125,42 @@ TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
                 RestoreProgramPath().c_str(), put, violations);
 }
 
-// A power cut right after the restore program, with nothing journaled but what it flushes:
-// what a restart finds must hold both versions of every slot.
-TEST_F(RestoreFaults, APowerCutAfterTheRunKeepsBothVersions) {
+// The swap keeps both versions, on a disk that keeps only what was flushed.
+TEST_F(RestoreFaults, ADiskThatKeepsOnlyWhatWasFlushedKeepsBothVersions) {
+    if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
+    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ExpectNothingLostOnAFlushedOnlyDisk(PopulateCorrected, RestoreProgramPath(), {"sav", "old"});
+}
+
+// A power cut right after the restore program, or at each step between its flushes: what a
+// restart finds must hold both versions of every slot, and the next run ends as usual.
+TEST_F(RestoreFaults, APowerCutKeepsBothVersions) {
     if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
-    AfterAPowerCut("noauto_da_alloc,commit=60", std::chrono::seconds(0), PopulateCorrected,
-                   RestoreProgramPath(), ExpectBothKept);
+    const std::chrono::seconds now(0);
+    const char* const renames = "rename,renameat,renameat2";
+    // The third names, the folder's flush; the backups' renames, the flush; the third names'
+    // renames, the flush.
+    const PowerCutCase cases[] = {
+        {"after the run", kFlushedOnly, now, false},
+        {"killed at the third names' folder flush", kFlushedOnly, now, false,
+         {"fsync,fdatasync", 1, true}},
+        {"killed after the third names' flush, at the first rename", kFlushedOnly, now, false,
+         {renames, 1}},
+        {"killed in the middle of the backups' renames", kFlushedOnly, now, false, {renames, 2}},
+        {"killed after the saves' folder flush, at the first third name's rename", kFlushedOnly,
+         now, false, {renames, 3}},
+        {"killed in the middle of the third names' renames", kFlushedOnly, now, false,
+         {renames, 4}},
+    };
+    for (const PowerCutCase& row : cases) {
+        if (row.stopped.natively && UnderWine()) continue;
+        SCOPED_TRACE(row.name);
+        AfterAPowerCut(row, PopulateCorrected, RestoreProgramPath(),
+                       [](const Installation& installation) {
+                           ExpectBothKept(installation.dir());
+                           ExpectNormalRestoreRerun(installation.dir());
+                       });
+    }
 }
 
 }  // namespace

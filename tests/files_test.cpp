@@ -26,7 +26,7 @@ struct CopyCase {
 
 // Where hard links are refused (FAT volumes), the backup is a copy. It must be an ordinary file
 // whatever the save's attributes: a read-only copy could be neither flushed nor removed.
-TEST(CopyFileNoReplace, MakesAnOrdinaryFlushedCopyOrNothing) {
+TEST(CopyFileNoReplace, MakesAnOrdinaryCopyOrNothing) {
     const CopyCase cases[] = {
         {"a save", [](const fs::path& dir) { testfiles::WriteFile(dir / "scr000.sav", "save"); },
          true, "save"},
@@ -56,6 +56,7 @@ TEST(CopyFileNoReplace, MakesAnOrdinaryFlushedCopyOrNothing) {
         EXPECT_EQ(testfiles::ReadFile(dir.path() / "scr000.old"), row.backupAfter);
         if (row.copied) {
             EXPECT_FALSE(IsReadOnly(dir / "scr000.old"));
+            EXPECT_TRUE(FlushFile(dir / "scr000.old"));
             EXPECT_TRUE(RemoveFile(dir / "scr000.old"));
         }
     }
@@ -87,9 +88,8 @@ TEST(OpenForReading, TellsAMissingSaveFromOneThatIsNoFile) {
         row.prepare(dir.path() / "scr000.sav");
         ReadStream opened;
         EXPECT_EQ(OpenForReading(dir / "scr000.sav", opened), row.expected);
-        EXPECT_EQ(opened.stream != nullptr, row.expected == OpenResult::Opened);
-        EXPECT_EQ(opened.readOnly, row.readOnly);
-        if (opened.stream != nullptr) std::fclose(opened.stream);
+        EXPECT_EQ(opened.stream() != nullptr, row.expected == OpenResult::Opened);
+        EXPECT_EQ(opened.readOnly(), row.readOnly);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(CreateNewFile, NeverOpensWhatIsAlreadyThere) {
     testfiles::ScopedTempDir dir;
     std::FILE* created = CreateNewFile(dir / "scr000.tmp");
     ASSERT_NE(created, nullptr);
-    EXPECT_TRUE(CloseDurably(created));
+    EXPECT_TRUE(CloseStartingWrite(created));
     testfiles::WriteFile(dir.path() / "scr000.tmp", "someone's");
     EXPECT_EQ(CreateNewFile(dir / "scr000.tmp"), nullptr);
     EXPECT_EQ(testfiles::ReadFile(dir.path() / "scr000.tmp"), "someone's");
@@ -152,30 +152,26 @@ TEST(RemoveFile, TakesALinkAwayAndLeavesTheFileItNames) {
 
 struct WorkFileCase {
     const char* name;
-    testfiles::Files before;  // the folder before: scr000.sav is the target, scr000.old the backup
+    testfiles::Files before;  // the folder before: scr000.sav is the target
     bool commit;              // false: the work file goes without being committed
     bool committed;
     testfiles::Files after;
 };
 
-// The work file's whole life on the real file system: written, flushed, and then committed with
-// its backup, or taken away when it goes. Nothing is ever left for the caller to clean up.
-TEST(WorkFile, IsCommittedWithItsBackupOrLeavesNothing) {
+// The work file's whole life on the real file system: written, flushed, and then committed in
+// the target's place, or taken away when it goes. Nothing is ever left for the caller to clean
+// up, and nothing but its own name and the target's is touched.
+TEST(WorkFile, IsCommittedOrLeavesNothing) {
     const std::string& folder = wholefile::kFolder;
     const WorkFileCase cases[] = {
-        {"committed: the new bytes in the target's place, the old ones kept as backup",
-         {{"scr000.sav", "old"}}, true, true, {{"scr000.sav", "new"}, {"scr000.old", "old"}}},
-        {"an older backup gives way", {{"scr000.sav", "old"}, {"scr000.old", "older"}}, true,
-         true, {{"scr000.sav", "new"}, {"scr000.old", "old"}}},
-        {"a work file a stopped run left gives way",
-         {{"scr000.sav", "old"}, {"scr000.tmp", "stale"}}, true, true,
-         {{"scr000.sav", "new"}, {"scr000.old", "old"}}},
-        {"not committed: the work file is gone, the stale one too",
-         {{"scr000.sav", "old"}, {"scr000.tmp", "stale"}}, false, false, {{"scr000.sav", "old"}}},
-        {"a backup name taken by a folder: the target stays, nothing is left",
-         {{"scr000.sav", "old"}, {"scr000.old", folder}}, true, false,
-         {{"scr000.sav", "old"}, {"scr000.old", folder}}},
-        {"no target: nothing to keep, the work file goes", {}, true, false, {}},
+        {"committed: the new bytes in the target's place", {{"scr000.sav", "old"}}, true, true,
+         {{"scr000.sav", "new"}}},
+        {"committed where there was no target", {{"scr000.old", "backup"}}, true, true,
+         {{"scr000.sav", "new"}, {"scr000.old", "backup"}}},
+        {"not committed: the work file is gone", {{"scr000.sav", "old"}}, false, false,
+         {{"scr000.sav", "old"}}},
+        {"a target name taken by a folder: the folder stays, nothing is left",
+         {{"scr000.sav", folder}}, true, false, {{"scr000.sav", folder}}},
     };
     for (const WorkFileCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -184,27 +180,35 @@ TEST(WorkFile, IsCommittedWithItsBackupOrLeavesNothing) {
         {
             WorkFile work(dir / "scr000.tmp");
             ASSERT_NE(work.stream(), nullptr);
+            EXPECT_FALSE(work.CommitAs(dir / "scr000.sav")) << "committed while still open";
             ASSERT_GE(std::fputs("new", work.stream()), 0);
-            EXPECT_TRUE(work.CloseDurably());
+            EXPECT_TRUE(work.Close());
+            EXPECT_TRUE(work.Flush());
             if (row.commit) {
-                EXPECT_EQ(work.CommitKeepingBackup(dir / "scr000.sav", dir / "scr000.old"),
-                          row.committed);
+                EXPECT_EQ(work.CommitAs(dir / "scr000.sav"), row.committed);
             }
         }
         EXPECT_EQ(testfiles::DirectoryContents(dir.path()), row.after);
     }
 }
 
-TEST(WorkFile, CannotBeMadeWhereAFolderHasItsName) {
-    testfiles::ScopedTempDir dir;
-    fs::create_directory(dir.path() / "scr000.tmp");
-    {
-        WorkFile work(dir / "scr000.tmp");
-        EXPECT_EQ(work.stream(), nullptr);
-        EXPECT_FALSE(work.CloseDurably());
-        EXPECT_FALSE(work.CommitKeepingBackup(dir / "scr000.sav", dir / "scr000.old"));
+// Whatever is already under the work file's name (a folder, a file a stopped run left) is not
+// the object's own: it is neither written nor taken away.
+TEST(WorkFile, CannotBeMadeWhereSomethingHasItsName) {
+    for (const std::string& there : {wholefile::kFolder, std::string("stale")}) {
+        SCOPED_TRACE(there);
+        testfiles::ScopedTempDir dir;
+        testfiles::WriteFiles(dir.path(), {{"scr000.tmp", there}, {"scr000.sav", "old"}});
+        {
+            WorkFile work(dir / "scr000.tmp");
+            EXPECT_EQ(work.stream(), nullptr);
+            EXPECT_FALSE(work.Close());
+            EXPECT_FALSE(work.Flush());
+            EXPECT_FALSE(work.CommitAs(dir / "scr000.sav"));
+        }
+        EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
+                  (testfiles::Files{{"scr000.tmp", there}, {"scr000.sav", "old"}}));
     }
-    EXPECT_TRUE(fs::is_directory(dir.path() / "scr000.tmp"));
 }
 
 }  // namespace

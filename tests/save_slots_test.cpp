@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "correction/folder_in_order.h"
 #include "platform/paths.h"
 #include "recording_report.h"
 #include "save_fixtures.h"
@@ -42,7 +43,8 @@ Said WithInstallDir(Said said, const std::string& dir) {
 
 Said RunCorrection(const testfiles::ScopedTempDir& dir) {
     RecordingReport report;
-    CorrectSaveSlots(dir.path().string() + kPathSeparator, report);
+    const std::string installDir = dir.path().string() + kPathSeparator;
+    CorrectSaveSlots(installDir, PutFolderInOrder(installDir), report);
     return report.said;
 }
 

@@ -1,6 +1,7 @@
 #include "correction/game_files.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/directory_listing.h"
 #include "platform/paths.h"
@@ -35,6 +36,21 @@ int SlotOfName(const std::string& name, SlotFile role) {
         slot = slot * 10 + (name[i] - '0');
     }
     return slot < kSlotCount ? slot : -1;
+}
+
+SlotFiles ListSlotFiles(const std::string& installDir) {
+    SlotFiles found;
+    for (const DirectoryEntry& entry : ListDirectory(installDir)) {
+        if (entry.isDirectory) continue;
+        for (const auto& [role, slots] : {std::pair<SlotFile, SlotSet*>{SlotFile::Save, &found.saves},
+                                          {SlotFile::Work, &found.works},
+                                          {SlotFile::Backup, &found.backups},
+                                          {SlotFile::Swap, &found.thirds}}) {
+            const int slot = SlotOfName(entry.name, role);
+            if (slot >= 0) slots->set(static_cast<std::size_t>(slot));
+        }
+    }
+    return found;
 }
 
 bool IsSaveName(const std::string& name) { return SlotOfName(name, SlotFile::Save) >= 0; }

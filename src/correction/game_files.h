@@ -1,6 +1,7 @@
 #pragma once
 // The game's own files in its installation folder: the save slots, with the work file and the
 // backup of each, and the read-text history. Every name the tool touches is formed here.
+#include <bitset>
 #include <string>
 
 // Slots 0 to 255.
@@ -26,6 +27,16 @@ int SlotOfName(const std::string& name, SlotFile role);
 
 // True if name (a file's own name) is a save, scr000.sav to scr255.sav, letters in any case.
 bool IsSaveName(const std::string& name);
+
+// The slots of an installation, one bit each.
+using SlotSet = std::bitset<kSlotCount>;
+
+// The slots that have a file (not a folder) of each role in installDir, from one reading of
+// the folder.
+struct SlotFiles {
+    SlotSet saves, works, backups, thirds;
+};
+SlotFiles ListSlotFiles(const std::string& installDir);
 
 // True if directory holds a save or a read-history file (files only, not folders).
 bool HoldsGameFiles(const std::string& directory);

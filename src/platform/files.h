@@ -18,14 +18,35 @@ enum class OpenResult {
     Failed,   // it exists but cannot be opened: held by another program, no permission
 };
 
-// An existing file, open for reading.
-struct ReadStream {
-    std::FILE* stream = nullptr;
-    bool readOnly = false;  // marked read-only: Windows refuses to replace or delete it
+// An existing file, open for reading, which closes itself when it goes. Only ever read: nothing
+// of the player's can be lost by closing it.
+class ReadStream {
+public:
+    ReadStream() = default;
+    ~ReadStream() { Close(); }
+    ReadStream(const ReadStream&) = delete;
+    ReadStream& operator=(const ReadStream&) = delete;
+
+    // The stream; nullptr until a file is opened into it, and after Close.
+    std::FILE* stream() const { return stream_; }
+    // Marked read-only: Windows refuses to replace or delete it.
+    bool readOnly() const { return readOnly_; }
+    // Closes it now, before it goes: Windows renames no file that is open without sharing its
+    // deletion.
+    void Close() {
+        if (stream_ != nullptr) std::fclose(stream_);
+        stream_ = nullptr;
+    }
+
+private:
+    friend OpenResult OpenForReading(const std::string& path, ReadStream& opened);
+    std::FILE* stream_ = nullptr;
+    bool readOnly_ = false;
 };
 
-// Opens an existing file for reading in binary mode; opened is set only when Opened. The
-// stream has no buffer of its own: it is read in large pieces, straight into the reader's.
+// Opens an existing file for reading in binary mode into opened, which must hold none; opened
+// is set only when Opened. The stream has no buffer of its own: it is read in large pieces,
+// straight into the reader's.
 OpenResult OpenForReading(const std::string& path, ReadStream& opened);
 
 // Creates a new file for writing in binary mode. Fails if anything of that name exists, a
@@ -36,17 +57,18 @@ std::FILE* CreateNewFile(const std::string& path);
 // True if the file is marked read-only: Windows refuses to replace or delete it.
 bool IsReadOnly(const std::string& path);
 
-// Flushes the stream, forces its bytes to the disk and closes it, whatever fails on the way.
-// True only if every step worked and no write to the stream had failed before.
-bool CloseDurably(std::FILE* stream);
+// Hands the stream's bytes to the system, asks it to start writing them to the disk, and closes
+// the stream, whatever fails on the way. True only if every step worked and no write to the
+// stream had failed before. The bytes are not yet sure to be on the disk: FlushFile puts them
+// there, and waits less for the early start (natively; Windows has no such request).
+bool CloseStartingWrite(std::FILE* stream);
 
 // Deletes a file; never a directory, never the file a symbolic link of that name points to. True
 // only if nothing is there under that name afterwards: under UAC virtualization a deletion may
 // take away the VirtualStore's copy while the file in the real folder shows through again. On
 // Windows and natively a deletion is one step. Under Wine, whose deletions follow links, an
 // empty file of the program's own is renamed over the name first: a run stopped there leaves
-// it under the name, or beside it as a temporary file, which the first removal or creation of
-// the next run in that folder takes away.
+// it under the name, or beside it as a temporary file, which RemoveOwnLeftovers takes away.
 bool RemoveFile(const std::string& path);
 
 // Takes away a name this run gave a file itself: a work file it created, a second name it made
@@ -55,26 +77,36 @@ bool RemoveFile(const std::string& path);
 // no rename is needed (one that would fail where renames fail). True if the name is gone.
 bool RemoveOwnFile(const std::string& path);
 
+// Takes away from directory (which ends in a path separator) the temporary files of the
+// program's own that a RemoveFile stopped in the middle left there (only Wine's removals make
+// any); nothing else. Reads the folder only where there can be such files.
+void RemoveOwnLeftovers(const std::string& directory);
+
 enum class LinkResult {
-    Linked,             // newName is a second name of existing, recorded on disk
+    Linked,             // newName is a second name of existing
     DestinationExists,  // newName is taken; nothing changed
     Unsupported,        // the file system has no hard links (FAT, exFAT)
     Failed,
 };
 
-// Gives the file at existing a second name, newName, in the same directory.
+// Gives the file at existing a second name, newName, in the same directory. The new name is
+// not flushed (see FlushDirectory).
 LinkResult LinkFile(const std::string& existing, const std::string& newName);
 
-// Copies from to a new file to, with normal attributes, flushed to disk. Fails without touching
-// an existing file at to, and leaves nothing behind at to when the copy fails.
+// Copies from to a new file to, with normal attributes. Fails without touching an existing
+// file at to, and takes away its own part-made copy when the copy fails. The copy's bytes are
+// not flushed (see FlushFile).
 bool CopyFileNoReplace(const std::string& from, const std::string& to);
 
 // Puts the file at from in the place of the file at to in one step: at every moment to names
-// either the old file or the new one. Natively the new name reaches the disk with the next
-// FlushDirectory. Windows documents no way for a program to make a rename durable: after a
-// power cut right after it, to may name the old file again, whole.
+// either the old file or the new one. The new name is not flushed (see FlushDirectory).
 bool MoveIntoPlace(const std::string& from, const std::string& to);
 
-// Records the directory's names on disk (the replaces made in it since the last flush), where
-// the platform lets a program do so: natively fsync on the directory; on Windows nothing.
+// Forces the bytes of the closed file at path to the disk. True only if that worked.
+bool FlushFile(const std::string& path);
+
+// Records the directory's names on disk (the links, renames and removals made in it since its
+// last flush), where the platform lets a program do so: natively fsync on the directory. On
+// Windows there is no such call, and nothing is done (see files_win32.cpp for what makes the
+// names last there).
 bool FlushDirectory(const std::string& directory);

@@ -7,12 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/paths.h"
-
 namespace {
-
-// A new or renamed name lasts through a power cut only once its directory is on disk too.
-bool FlushDirectoryOf(const std::string& path) { return FlushDirectory(DirectoryOf(path)); }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -77,7 +72,8 @@ OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
         return OpenResult::Failed;
     }
     std::setvbuf(stream, nullptr, _IONBF, 0);
-    opened = {stream, HasNoWritePermission(status)};
+    opened.stream_ = stream;
+    opened.readOnly_ = HasNoWritePermission(status);
     return OpenResult::Opened;
 }
 
@@ -93,8 +89,12 @@ bool IsReadOnly(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && HasNoWritePermission(status);
 }
 
-bool CloseDurably(std::FILE* stream) {
-    const bool ok = std::fflush(stream) == 0 && !std::ferror(stream) && fsync(fileno(stream)) == 0;
+// Started now, the writing of every save's corrected bytes goes on while the next save is
+// corrected, and the flushes that follow find them written: the file system then records them
+// in a few journal commits rather than one a save.
+bool CloseStartingWrite(std::FILE* stream) {
+    const bool ok = std::fflush(stream) == 0 && !std::ferror(stream) &&
+                    sync_file_range(fileno(stream), 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
     return std::fclose(stream) == 0 && ok;
 }
 
@@ -102,12 +102,11 @@ bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || e
 
 bool RemoveOwnFile(const std::string& path) { return RemoveFile(path); }
 
+// Natively a removal is one unlink, which never follows a link: it leaves nothing behind.
+void RemoveOwnLeftovers(const std::string&) {}
+
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {
-    if (link(existing.c_str(), newName.c_str()) == 0) {
-        if (FlushDirectoryOf(newName)) return LinkResult::Linked;
-        unlink(newName.c_str());
-        return LinkResult::Failed;
-    }
+    if (link(existing.c_str(), newName.c_str()) == 0) return LinkResult::Linked;
     switch (errno) {
         case EEXIST: return LinkResult::DestinationExists;
         case EPERM:
@@ -125,23 +124,30 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to) {
         close(in);
         return false;
     }
-    bool ok = CopyContents(in, out) && fsync(out) == 0;
+    bool ok = CopyContents(in, out);
     close(in);
-    ok = close(out) == 0 && ok && FlushDirectoryOf(to);
+    ok = close(out) == 0 && ok;
     if (!ok) unlink(to.c_str());
     return ok;
 }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
-    // The directory is flushed once after all slots: until then the save's name holds the save
-    // as it was, whose backup is already on disk, and each later slot's flush after its link
-    // records this replace as well.
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool FlushDirectory(const std::string& directory) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// fsync on a descriptor opened for reading: Linux flushes the file (or folder) whatever the
+// descriptor's mode.
+bool FlushPath(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return false;
     const bool flushed = fsync(fd) == 0;
     return close(fd) == 0 && flushed;
 }
+
+}  // namespace
+
+bool FlushFile(const std::string& path) { return FlushPath(path, O_NOFOLLOW); }
+
+bool FlushDirectory(const std::string& directory) { return FlushPath(directory, O_DIRECTORY); }

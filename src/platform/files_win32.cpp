@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cctype>
-#include <set>
 #include <vector>
 
 #include "platform/directory_listing.h"
@@ -117,17 +116,18 @@ void RemoveByRenamingOver(const std::wstring& name) {
     }
 }
 
-// Removes from a folder the temporary files of the program's own that a run stopped in the middle
-// of a removal left behind, the first time a run works there. Only Wine's removals make them.
-void RemoveLeftoversOnce(const std::string& path) {
-    if (!NamesMayFollowLinks()) return;
-    static std::set<std::string> tidied;
-    const std::size_t slash = path.find_last_of("\\/");
-    const std::string directory = slash == std::string::npos ? ".\\" : path.substr(0, slash + 1);
-    if (!tidied.insert(directory).second) return;
-    for (const DirectoryEntry& entry : ListDirectory(directory)) {
-        if (!entry.isDirectory && IsOwnTemporaryName(entry.name)) RemoveFile(directory + entry.name);
-    }
+// Opens an existing file sharing reads only, waiting out a passing refusal; the error is kept
+// for the caller when it fails.
+HANDLE OpenExisting(const std::wstring& wide, DWORD access) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Retried(
+        [&] {
+            handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            return handle != INVALID_HANDLE_VALUE;
+        },
+        wide);
+    return handle;
 }
 
 }  // namespace
@@ -153,14 +153,7 @@ OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
     const std::wstring wide = Wide(path);
     // Sharing reads only: a save the game (or anyone) has open for writing may be half written,
     // and is not read until the writer lets go; while it is read, nobody can start writing it.
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    Retried(
-        [&] {
-            handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            return handle != INVALID_HANDLE_VALUE;
-        },
-        wide);
+    const HANDLE handle = OpenExisting(wide, GENERIC_READ);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OpenResult::Missing;
@@ -176,12 +169,12 @@ OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
     }
     std::FILE* stream = StreamOf(handle, _O_RDONLY, "rb");
     if (stream == nullptr) return OpenResult::Failed;
-    opened = {stream, (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+    opened.stream_ = stream;
+    opened.readOnly_ = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     return OpenResult::Opened;
 }
 
 std::FILE* CreateNewFile(const std::string& path) {
-    RemoveLeftoversOnce(path);
     const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -195,14 +188,10 @@ bool IsReadOnly(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// FlushFileBuffers is documented to write the file's buffered data to the device, and to tell
-// when it could not: after it, the corrected save's bytes are on the disk.
-bool CloseDurably(std::FILE* stream) {
-    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-    if (ok) {
-        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-        ok = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
-    }
+// Windows offers no request to start writing a file out early: the bytes go to the disk at
+// FlushFile.
+bool CloseStartingWrite(std::FILE* stream) {
+    const bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
     return std::fclose(stream) == 0 && ok;
 }
 
@@ -210,7 +199,6 @@ bool CloseDurably(std::FILE* stream) {
 // disk: at no moment is anything but the file under its name. Under Wine the name is renamed
 // over first (see above).
 bool RemoveFile(const std::string& path) {
-    RemoveLeftoversOnce(path);
     const std::wstring wide = Wide(path);
     const DWORD attributes = Attributes(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(GetLastError());
@@ -229,6 +217,15 @@ bool RemoveFile(const std::string& path) {
 bool RemoveOwnFile(const std::string& path) {
     const std::wstring wide = Wide(path);
     return Retried([&] { return DeleteFileW(wide.c_str()); }, wide) || IsGone(GetLastError());
+}
+
+// Only Wine's removals make temporary files (see RemoveByRenamingOver); elsewhere the folder is
+// not even read.
+void RemoveOwnLeftovers(const std::string& directory) {
+    if (!NamesMayFollowLinks()) return;
+    for (const DirectoryEntry& entry : ListDirectory(directory)) {
+        if (!entry.isDirectory && IsOwnTemporaryName(entry.name)) RemoveFile(directory + entry.name);
+    }
 }
 
 LinkResult LinkFile(const std::string& existing, const std::string& newName) {
@@ -272,7 +269,7 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to) {
         CloseHandle(in);
         return false;
     }
-    bool ok = CopyContents(in, out) && FlushFileBuffers(out);
+    bool ok = CopyContents(in, out);
     CloseHandle(in);
     ok = CloseHandle(out) && ok;
     if (!ok) DeleteFileW(wideTo.c_str());
@@ -280,11 +277,9 @@ bool CopyFileNoReplace(const std::string& from, const std::string& to) {
 }
 
 // What Windows guarantees here, in the words of its documentation: MoveFileEx replaces the
-// name in one step (the work file was flushed with FlushFileBuffers before, so its bytes are on
-// the disk). MOVEFILE_WRITE_THROUGH is documented only for a move done as a copy and a delete,
-// across volumes, which never happens within the game folder; for a rename it promises
-// nothing. NTFS records the rename in its journal: a power cut before the journal reaches the
-// disk brings back the save as it was, whole, never a mixture.
+// name in one step. MOVEFILE_WRITE_THROUGH is documented only for a move done as a copy and a
+// delete, across volumes, which never happens within the game folder; for a rename it promises
+// nothing.
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
     const std::wstring wideFrom = Wide(from);
     const std::wstring wideTo = Wide(to);
@@ -296,8 +291,20 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
         wideTo);
 }
 
+// FlushFileBuffers is documented to write the file's buffered data to the device, and to tell
+// when it could not; it needs a handle with write access.
+bool FlushFile(const std::string& path) {
+    const HANDLE handle = OpenExisting(Wide(path), GENERIC_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    return CloseHandle(handle) != 0 && flushed;
+}
+
 // Windows documents FlushFileBuffers for files and volumes (the latter for administrators
 // only), not for folders: there is nothing a program may call to put the folder's new names on
-// the disk. A power cut right after the run can bring back saves as they were, whole, their
+// the disk. What makes them last there is the file system's own order: NTFS writes every change
+// of names to its journal in the order they were made, and a restart replays the journal up to
+// where it reached the disk. So a link made before a rename is on the disk whenever the rename
+// is; a power cut loses only the last changes, and brings back saves as they were, whole, their
 // backups beside them.
 bool FlushDirectory(const std::string&) { return true; }
