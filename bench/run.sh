@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks: the save filter in memory against a stdio copy and memcpy, whole runs of
-# the program against a copy that flushes as the program does, and peak memory with very large
-# saves. Not part of the tests.
+# the program against two copies that keep saves safe (one flush a save; and a folder flush a
+# save more), and peak memory with very large saves. Not part of the tests.
 #   bench/run.sh [stream|whole|realistic|memory]...   (default: all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,13 +19,15 @@ for part in "${parts[@]}"; do
       echo "goals: filter / stdio copy >= 0.5 on 11-byte lines, >= 0.9 on 30-80-byte lines"
       build/native/bench/stream_bench 64 7 ;;
     whole)
-      echo "goals at 256 saves of 4 MiB, each shape: wall ratio <= 1.05, CPU ratio <= 1.4"
+      echo "goals at 256 saves of 4 MiB, each shape: wall ratio <= 1.0 against the copy that"
+      echo "flushes the folder a save, CPU ratio <= 1.4"
       for shape in mixed pointer long; do
         build/native/bench/whole_run "$program" ratio "$shape" 256 4096 9
       done ;;
     realistic)
       # The game's own saves are tens of KiB.
-      echo "goal at 256 saves of 32 KiB: wall ratio <= 1.1"
+      echo "goals at 256 saves of 32 KiB: wall ratio <= 1.05 against the copy with one flush a"
+      echo "save, <= 0.75 against the copy that also flushes the folder a save"
       build/native/bench/whole_run "$program" ratio mixed 256 32 15
       echo "an installation of 20 saves of 32 KiB"
       build/native/bench/whole_run "$program" ratio mixed 20 32 15 ;;

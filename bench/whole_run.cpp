@@ -1,8 +1,8 @@
-// Whole runs of the real program over a large installation, against the least any tool that
-// keeps saves safe must do, flushing as the program does: copy each save to a work file and
-// flush it, give the save a second name as its backup and flush the folder, rename the copy
-// over the save; flush the folder once more at the end. Also the peak memory of runs with very
-// large saves.
+// Whole runs of the real program over a large installation, against two copies that keep saves
+// safe: the least any such tool must do (copy each save to a work file and flush it, give the
+// save a second name as its backup, rename the copy over the save, and flush the folder once at
+// the end), and the same with a flush of the folder after each backup's link, as the program
+// itself once did. Also the peak memory of runs with very large saves.
 //   whole_run PROGRAM ratio SHAPE [SAVES [KIB_EACH [ROUNDS]]]   SHAPE: mixed, pointer or long
 //   whole_run PROGRAM memory
 //   whole_run prepare DIR SAVES KIB_EACH [SHAPE]
@@ -94,8 +94,15 @@ void FlushOrFail(int fd, const std::string& what) {
     if (fsync(fd) != 0) Fail("baseline cannot flush " + what);
 }
 
-// The baseline: what keeping a save safe costs at the least, with the program's flushes.
-void FlushingCopy(const std::string& game, int saves) {
+// The two baselines: what keeping a save safe costs at the least, with one flush a save, and
+// the same with a flush of the folder after each backup's link.
+enum class Baseline { FileFlushes, FolderFlushEachSave };
+
+const char* BaselineArgument(Baseline baseline) {
+    return baseline == Baseline::FileFlushes ? "file-flushes" : "folder-flush-each-save";
+}
+
+void FlushingCopy(const std::string& game, int saves, Baseline kind) {
     std::vector<char> buffer(64 * 1024);
     const int dir = open(game.c_str(), O_RDONLY | O_DIRECTORY);
     for (int slot = 0; slot < saves; ++slot) {
@@ -115,7 +122,7 @@ void FlushingCopy(const std::string& game, int saves) {
         if (std::fclose(out) != 0 || link(save.c_str(), backup.c_str()) != 0) {
             Fail("baseline cannot keep " + save);
         }
-        FlushOrFail(dir, game);
+        if (kind == Baseline::FolderFlushEachSave) FlushOrFail(dir, game);
         if (rename(work.c_str(), save.c_str()) != 0) Fail("baseline cannot replace " + save);
     }
     FlushOrFail(dir, game);
@@ -124,14 +131,14 @@ void FlushingCopy(const std::string& game, int saves) {
 
 // Runs the baseline as a process of its own, started and waited for as the program is, so that
 // both are measured the same way (wait4's times of a fresh process).
-Measured RunBaseline(const std::string& game, int saves) {
+Measured RunBaseline(const std::string& game, int saves, Baseline kind) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid < 0) Fail("cannot start the baseline");
     if (pid == 0) {
         const std::string count = std::to_string(saves);
         execl("/proc/self/exe", "whole_run", "baseline", game.c_str(), count.c_str(),
-              static_cast<char*>(nullptr));
+              BaselineArgument(kind), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -204,6 +211,20 @@ void MakePristine(const std::string& pristine, int saves, std::size_t kibEach, S
     }
 }
 
+struct Ratios {
+    std::vector<double> wall, cpu, baselineWall;
+};
+
+void PrintRatios(const char* against, int rounds, const Ratios& ratios,
+                 const std::vector<double>& programWall) {
+    const Spread wall = SpreadOf(ratios.wall);
+    const Spread cpu = SpreadOf(ratios.cpu);
+    std::printf("  program / %s, median [lowest, highest] of %d rounds: wall %.2f [%.2f, %.2f], "
+                "CPU %.2f [%.2f, %.2f]; program %.3f s, baseline %.3f s (medians)\n",
+                against, rounds, wall.median, wall.low, wall.high, cpu.median, cpu.low, cpu.high,
+                SpreadOf(programWall).median, SpreadOf(ratios.baselineWall).median);
+}
+
 int Ratio(const std::string& program, StateLines lines, int saves, std::size_t kibEach,
           int rounds) {
     const std::string root = TempRoot();
@@ -211,40 +232,43 @@ int Ratio(const std::string& program, StateLines lines, int saves, std::size_t k
     const std::string pristine = root + "/pristine";
     MakePristine(pristine, saves, kibEach, lines);
     std::printf("%d saves of %zu KiB, %s:\n", saves, kibEach, ShapeName(lines));
-    std::vector<double> wallRatios, cpuRatios, programWall, baselineWall;
+    const Baseline kinds[] = {Baseline::FileFlushes, Baseline::FolderFlushEachSave};
+    Ratios ratios[2];
+    std::vector<double> programWall;
     long peakKiB = 0;
     // Round 0 is not counted: the disk's first allocations in a fresh folder and the page
     // cache's first growth fall on whichever runs second in it.
     for (int round = 0; round <= rounds; ++round) {
-        Measured baseline{}, run{};
-        for (int turn = 0; turn < 2; ++turn) {  // the two take turns to go first
-            if ((round + turn) % 2 == 0) {
-                LayOut(pristine, game, saves);
-                baseline = RunBaseline(game, saves);
-            } else {
-                LayOut(pristine, game, saves);
+        Measured baseline[2]{}, run{};
+        for (int turn = 0; turn < 3; ++turn) {  // the three take turns to go first
+            const int who = (round + turn) % 3;
+            LayOut(pristine, game, saves);
+            if (who == 2) {
                 run = RunProgram(program);
+            } else {
+                baseline[who] = RunBaseline(game, saves, kinds[who]);
             }
         }
-        std::printf("  round %d%s: program %.3f s (CPU %.3f s: user %.3f, system %.3f), "
-                    "baseline %.3f s (CPU %.3f s: user %.3f, system %.3f)\n",
+        std::printf("  round %d%s: program %.3f s (CPU %.3f s: user %.3f, system %.3f)",
                     round, round == 0 ? " (not counted)" : "", run.seconds, run.cpuSeconds(),
-                    run.userSeconds, run.systemSeconds, baseline.seconds, baseline.cpuSeconds(),
-                    baseline.userSeconds, baseline.systemSeconds);
+                    run.userSeconds, run.systemSeconds);
+        for (int who = 0; who < 2; ++who) {
+            std::printf(", %s %.3f s (CPU %.3f s)", BaselineArgument(kinds[who]),
+                        baseline[who].seconds, baseline[who].cpuSeconds());
+        }
+        std::printf("\n");
         if (round == 0) continue;
-        wallRatios.push_back(run.seconds / baseline.seconds);
-        cpuRatios.push_back(run.cpuSeconds() / baseline.cpuSeconds());
+        for (int who = 0; who < 2; ++who) {
+            ratios[who].wall.push_back(run.seconds / baseline[who].seconds);
+            ratios[who].cpu.push_back(run.cpuSeconds() / baseline[who].cpuSeconds());
+            ratios[who].baselineWall.push_back(baseline[who].seconds);
+        }
         programWall.push_back(run.seconds);
-        baselineWall.push_back(baseline.seconds);
         peakKiB = std::max(peakKiB, run.peakKiB);
     }
-    const Spread wall = SpreadOf(wallRatios);
-    const Spread cpu = SpreadOf(cpuRatios);
-    std::printf("  program / baseline, median [lowest, highest] of %d rounds: wall %.2f [%.2f, "
-                "%.2f], CPU %.2f [%.2f, %.2f]; program %.3f s, baseline %.3f s (medians); "
-                "program's peak RSS %ld KiB\n",
-                rounds, wall.median, wall.low, wall.high, cpu.median, cpu.low, cpu.high,
-                SpreadOf(programWall).median, SpreadOf(baselineWall).median, peakKiB);
+    PrintRatios("the copy with one flush a save", rounds, ratios[0], programWall);
+    PrintRatios("the copy that also flushes the folder a save", rounds, ratios[1], programWall);
+    std::printf("  program's peak RSS %ld KiB\n", peakKiB);
     RemoveTree(root);
     return 0;
 }
@@ -296,8 +320,11 @@ int main(int argc, char** argv) {
                      argc > 6 ? std::atoi(argv[6]) : 3);
     }
     if (argc == 3 && std::strcmp(argv[2], "memory") == 0) return Memory(argv[1]);
-    if (argc == 4 && std::strcmp(argv[1], "baseline") == 0) {  // started by RunBaseline
-        FlushingCopy(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "baseline") == 0) {  // started by RunBaseline
+        FlushingCopy(argv[2], std::atoi(argv[3]),
+                     std::strcmp(argv[4], BaselineArgument(Baseline::FileFlushes)) == 0
+                         ? Baseline::FileFlushes
+                         : Baseline::FolderFlushEachSave);
         return 0;
     }
     if ((argc == 5 || (argc == 6 && ShapeOf(argv[5], lines))) &&
