@@ -8,6 +8,7 @@
 
 #include "correction/folder_in_order.h"
 #include "platform/paths.h"
+#include "folder_case.h"
 #include "recording_report.h"
 #include "test_files.h"
 
@@ -15,19 +16,9 @@ namespace {
 
 namespace fs = testfiles::fs;
 using testfiles::Files;
-using Said = std::vector<std::string>;
-
 const std::string& kFolder = wholefile::kFolder;
 
 std::string Slot(int slot) { return "slot " + std::to_string(slot); }
-
-struct RestoreCase {
-    const char* name;
-    Files before;
-    std::vector<std::string> readOnly;  // names made read-only before the run
-    Said said;                          // %s stands for the installation directory
-    Files after;
-};
 
 Said RunRestore(const fs::path& dir) {
     RecordingReport report;
@@ -36,16 +27,8 @@ Said RunRestore(const fs::path& dir) {
     return report.said;
 }
 
-Said WithDir(Said said, const std::string& dir) {
-    for (std::string& line : said) {
-        const std::size_t at = line.find("%s");
-        if (at != std::string::npos) line.replace(at, 2, dir);
-    }
-    return said;
-}
-
 TEST(RestoreBackups, SwapsEachSaveWithItsBackup) {
-    const RestoreCase cases[] = {
+    const FolderCase cases[] = {
         {"save and backup change places, slot by slot",
          {{"scr000.sav", "corrected 0"}, {"scr000.old", "as it was 0"},
           {"scr255.sav", "corrected 255"}, {"scr255.old", "as it was 255"}},
@@ -75,16 +58,38 @@ TEST(RestoreBackups, SwapsEachSaveWithItsBackup) {
          {{"scr009.sav", "B"}, {"scr009.swp", "A"}, {"scr009.old", kFolder}}, {},
          {"cannot replace %sscr009.sav"},
          {{"scr009.sav", "B"}, {"scr009.swp", "A"}, {"scr009.old", kFolder}}},
+        {"a history backup without a history file takes its name, in silence",
+         {{"a0.dat.old", "read"}, {"S01.DAT.old", "read 2"}}, {}, {},
+         {{"a0.dat", "read"}, {"S01.DAT", "read 2"}}},
+        {"a history file without a backup becomes the backup",
+         {{"a0.dat", "written since"}}, {}, {}, {{"a0.dat.old", "written since"}}},
+        {"a history file and its backup change places, beside the saves'",
+         {{"a0.dat", "since"}, {"a0.dat.old", "before"}, {"scr000.sav", "c"}, {"scr000.old", "b"}},
+         {}, {Slot(0)},
+         {{"a0.dat", "before"}, {"a0.dat.old", "since"}, {"scr000.sav", "b"}, {"scr000.old", "c"}}},
+        {"a read-only history file or backup is named and stays",
+         {{"a0.dat", "since"}, {"b0.dat.old", "before"}}, {"a0.dat", "b0.dat.old"},
+         {"cannot replace %sa0.dat", "cannot replace %sb0.dat.old"},
+         {{"a0.dat", "since"}, {"b0.dat.old", "before"}}},
+        {"a folder named like the history file: its backup is left alone in silence",
+         {{"a0.dat", kFolder}, {"a0.dat.old", "before"}}, {}, {},
+         {{"a0.dat", kFolder}, {"a0.dat.old", "before"}}},
+        {"a history swap stopped after the third name was made: undone, then swapped",
+         {{"a0.dat", "A"}, {"a0.dat.old", "B"}, {"a0.dat.swp", "A"}}, {}, {},
+         {{"a0.dat", "B"}, {"a0.dat.old", "A"}}},
+        {"a history swap stopped after the backup took the name: finished, then swapped",
+         {{"a0.dat", "B"}, {"a0.dat.swp", "A"}}, {}, {}, {{"a0.dat", "A"}, {"a0.dat.old", "B"}}},
+        {"a history third name whose backup name is taken by a folder: left alone and named",
+         {{"a0.dat", "B"}, {"a0.dat.swp", "A"}, {"a0.dat.old", kFolder}}, {},
+         {"cannot replace %sa0.dat"},
+         {{"a0.dat", "B"}, {"a0.dat.swp", "A"}, {"a0.dat.old", kFolder}}},
+        {"a history file's copy left by a stopped run goes",
+         {{"a0.dat.tmp", "part"}, {"a0.dat.old", "before"}}, {}, {}, {{"a0.dat", "before"}}},
     };
-    for (const RestoreCase& row : cases) {
+    for (const FolderCase& row : cases) {
         SCOPED_TRACE(row.name);
         testfiles::ScopedTempDir dir;
-        testfiles::WriteFiles(dir.path(), row.before);
-        for (const std::string& name : row.readOnly) {
-            fs::permissions(dir.path() / name, fs::perms::owner_write | fs::perms::group_write |
-                                                   fs::perms::others_write,
-                            fs::perm_options::remove);
-        }
+        LayOut(dir.path(), row);
         EXPECT_EQ(RunRestore(dir.path()), WithDir(row.said, dir.path().string() + kPathSeparator));
         EXPECT_EQ(testfiles::DirectoryContents(dir.path()), row.after);
     }
@@ -95,7 +100,8 @@ TEST(RestoreBackups, SecondRunGivesTheFilesBack) {
     testfiles::ScopedTempDir dir;
     std::string binary(1000, '\0');
     for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 31);
-    const Files before = {{"scr010.sav", binary}, {"scr010.old", binary + "\r\n"}};
+    const Files before = {{"scr010.sav", binary}, {"scr010.old", binary + "\r\n"},
+                          {"a0.dat", binary}, {"a0.dat.old", "read"}, {"r0.dat.old", "read"}};
     testfiles::WriteFiles(dir.path(), before);
     RunRestore(dir.path());
     EXPECT_EQ(RunRestore(dir.path()), Said{Slot(10)});

@@ -50,12 +50,16 @@ const std::string kSave2Corrected = savefixtures::MakeSave("$lastScriptPointer\t
 
 const Files kInstalled = {{"scr000.sav", kSave}, {"scr003.sav", kSave2}, {"a0.dat", "read"},
                           {"S01.DAT", "read"}, {"a0.data", "kept"}, {"game.exe", "MZ"}};
+// The read history is set aside under its backup names, out of the game's sight.
 const Files kCorrected = {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave},
                           {"scr003.sav", kSave2Corrected}, {"scr003.old", kSave2},
+                          {"a0.dat.old", "read"}, {"S01.DAT.old", "read"},
                           {"a0.data", "kept"}, {"game.exe", "MZ"}};
-// The corrected folder after the restore program: each save and its backup have changed places.
+// The corrected folder after the restore program: each save and its backup have changed places,
+// and the read history is back.
 const Files kRestored = {{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected},
                          {"scr003.sav", kSave2}, {"scr003.old", kSave2Corrected},
+                         {"a0.dat", "read"}, {"S01.DAT", "read"},
                          {"a0.data", "kept"}, {"game.exe", "MZ"}};
 
 enum class Registered { Installed, NotInstalled, FolderGone };
@@ -338,8 +342,10 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
     damagedAfter["scr005.sav"] = "damaged";
     Files readOnlyHistoryAfter = kCorrected;
     readOnlyHistoryAfter["a0.dat"] = "read";
+    readOnlyHistoryAfter.erase("a0.dat.old");
     Files heldHistoryAfter = kCorrected;
     heldHistoryAfter["S01.DAT"] = "read";
+    heldHistoryAfter.erase("S01.DAT.old");
     const auto damaged = [](const fs::path& dir) {
         testfiles::WriteFile(dir / "scr005.sav", "damaged");
         return std::shared_ptr<void>();
@@ -402,9 +408,9 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
                                    SaidSlot(3));
          },
          heldAfter, {}},
-        // Wine shows a file without write permission as read-only, and Windows deletes no
-        // read-only file; natively the file would be deleted.
-        {"a read-only history file is named and stays, the others go", true, "Orvane",
+        // Wine shows a file without write permission as read-only; a read-only history file is
+        // one the player may have made so on purpose, and Windows would not delete it.
+        {"a read-only history file is named and stays, the others go", false, "Orvane",
          "C.UTF-8", true,
          [](const fs::path& dir) {
              fs::permissions(dir / "a0.dat", fs::perms::owner_read | fs::perms::group_read |
@@ -539,9 +545,15 @@ TEST(Program, RestoresTheBackups) {
     const auto bothSwapped = [](const fs::path&) {
         return RestoreSaid(SaidRestoring(0) + SaidRestoring(3));
     };
+    Files historySince = kCorrected;
+    historySince["a0.dat"] = "written since";
+    Files historySinceAfter = kRestored;
+    historySinceAfter["a0.dat.old"] = "written since";
     const RestoreCase cases[] = {
         {"each save and its backup change places; a slot with only one is left alone", false,
          onlyOne, nothing, 1, bothSwapped, onlyOneAfter},
+        {"a history file the game wrote since the correction becomes the backup", false,
+         historySince, nothing, 1, bothSwapped, historySinceAfter},
         {"run twice, the files are back byte for byte", false, kCorrected, nothing, 2,
          bothSwapped, kCorrected},
         // Wine shows a file without write permission as read-only, which Windows renames no

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -74,16 +75,32 @@ std::string SlotPath(const fs::path& dir, int slot, const char* extension) {
     return layout::SlotFile(dir, slot, extension).string();
 }
 
+// The read history: a history file with a backup of an earlier correction, which the purge
+// replaces.
 void Populate(const fs::path& dir) {
     for (const SlotFixture& slot : Slots()) {
         testfiles::WriteFile(SlotPath(dir, slot.slot, "sav"), slot.original);
     }
     testfiles::WriteFile(dir / "a0.dat", "read");
+    testfiles::WriteFile(dir / "a0.dat.old", "an earlier correction's");
 }
 
 bool Exists(const std::string& path) {
     struct stat status;
     return lstat(path.c_str(), &status) == 0;
+}
+
+// The names a history file's versions may have: its own, its backup's and its third name.
+std::vector<std::string> HistoryPlaces(const std::string& history) {
+    return {history, history + ".old", history + ".swp"};
+}
+
+// True if one of the history file's names holds bytes.
+bool HistoryKept(const fs::path& dir, const std::string& history, const std::string& bytes) {
+    for (const std::string& name : HistoryPlaces(history)) {
+        if (Exists((dir / name).string()) && testfiles::ReadFile(dir / name) == bytes) return true;
+    }
+    return false;
 }
 
 // The promise to the player, checked at any moment of a run.
@@ -99,6 +116,7 @@ void ExpectSavesSafe(const fs::path& dir) {
                     testfiles::ReadFile(SlotPath(dir, slot.slot, "old")) == slot.original)
             << "the save as it was is nowhere";
     }
+    EXPECT_TRUE(HistoryKept(dir, "a0.dat", "read")) << "the read history is nowhere";
 }
 
 // Runs the tool, or the program named, answering y and then any key.
@@ -147,7 +165,10 @@ void ExpectNormalRerun(const Installation& installation) {
         EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "old")) == before[slot.slot]);
         EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "tmp")));
     }
-    EXPECT_EQ(Leftovers(installation.dir()), std::vector<std::string>());
+    const fs::path& dir = installation.dir();
+    EXPECT_FALSE(Exists((dir / "a0.dat").string())) << "the history is still in the game's sight";
+    EXPECT_EQ(testfiles::ReadFile(dir / "a0.dat.old"), "read");
+    EXPECT_EQ(Leftovers(dir), std::vector<std::string>());
 }
 
 // What each text that tells of a problem says before the file's name.
@@ -210,11 +231,16 @@ std::vector<std::string> TracePaths(const std::vector<fs::path>& files) {
     return arguments;
 }
 
-// Every name of the game folder that a run touches: the folder, both slots' three files, the
-// history file. (strace's -P matches a rename or a link by its first name only: a removal's
-// rename, from a temporary name, is not among the calls it picks.)
+// Every name of the game folder that a run touches: the folder, both slots' four files, the
+// history files' four. (strace's -P matches a rename or a link by its first name only: a
+// removal's rename, from a temporary name, is not among the calls it picks.)
 std::vector<fs::path> GameNames(const fs::path& dir) {
-    std::vector<fs::path> names = {dir, dir / "a0.dat"};
+    std::vector<fs::path> names = {dir};
+    for (const char* history : {"a0.dat", "r0.dat"}) {
+        for (const char* suffix : {"", ".old", ".swp", ".tmp"}) {
+            names.push_back(dir / (std::string(history) + suffix));
+        }
+    }
     for (const SlotFixture& slot : Slots()) {
         for (const char* extension : {"sav", "tmp", "old", "swp"}) {
             names.push_back(SlotPath(dir, slot.slot, extension));
@@ -524,10 +550,9 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
          {"scr001.sav"}, notReplaced, copiedBackup},
         {"the save cannot be replaced", FileSystemSide(), "rename,renameat,renameat2",
          "error=EACCES", {"scr001.tmp"}, notReplaced, notReplaced},
-        {"a history file cannot be deleted", FileSystemSide(), "unlink,unlinkat", "error=EACCES",
-         {"a0.dat"}, {corrected, corrected, texts::kCannotDelete, "a0.dat"},
+        {"a history file cannot be set aside", FileSystemSide(), "rename,renameat,renameat2",
+         "error=EACCES", {"a0.dat"}, {corrected, corrected, texts::kCannotDelete, "a0.dat"},
          FailureOutcome{corrected, corrected, texts::kCannotDelete, "a0.dat"}},
-        // Under Wine a removal renames too (a0.dat's, from a temporary name no filter can know).
         {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
          {asItWas, asItWas, texts::kCannotReplace, "scr001.sav"},
          FailureOutcome{asItWas, asItWas, texts::kCannotReplace, "scr001.sav"}},
@@ -780,13 +805,15 @@ TEST_F(Faults, APowerCutKeepsTheSaves) {
         // Windows gives a program no call that puts a folder's names on the disk: there, and so
         // for the exe under Wine, the saves may come back as they were, whole.
         {"nothing journaled but what the program flushes", kFlushedOnly, now, !UnderWine()},
-        // Each slot's data flush, then the folder's flush, then the renames, then the folder's.
+        // The history's rename, each slot's data flush, then the folder's flush, then the
+        // renames, then the folder's.
+        {"killed at the history's rename", kFlushedOnly, now, false, {"rename,renameat,renameat2", 1}},
         {"killed after the data flushes, at the backups' folder flush", kFlushedOnly, now, false,
          {"fsync,fdatasync", 3, true}},
-        {"killed after the backups' folder flush, at the first rename", kFlushedOnly, now, false,
-         {"rename,renameat,renameat2", 1}},
-        {"killed in the middle of the renames", kFlushedOnly, now, false,
-         {"rename,renameat,renameat2", 2}},
+        {"killed after the backups' folder flush, at the first save's rename", kFlushedOnly, now,
+         false, {"rename,renameat,renameat2", 2}},
+        {"killed in the middle of the saves' renames", kFlushedOnly, now, false,
+         {"rename,renameat,renameat2", 3}},
     };
     for (const PowerCutCase& row : cases) {
         if (row.stopped.natively && UnderWine()) continue;
@@ -923,15 +950,28 @@ private:
     std::vector<Change> pending_;
 };
 
+// The names a version of the file `name` may have while it is kept aside and swapped: a slot's
+// save, backup and third name, or a history file's.
+std::vector<std::string> PlacesOf(const std::string& name) {
+    if (name.rfind("scr", 0) == 0) {
+        const int slot = std::atoi(name.substr(3, 3).c_str());
+        return {layout::SlotFileName(slot, "sav"), layout::SlotFileName(slot, "old"),
+                layout::SlotFileName(slot, "swp")};
+    }
+    const bool backup = name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0;
+    return HistoryPlaces(backup ? name.substr(0, name.size() - 4) : name);
+}
+
 // Runs `program` over the folder laid out by `populate`, replays its calls on a disk that keeps
 // only what was flushed, and checks every folder a power cut could leave, at every call: each
 // slot's save name holds a whole version (one from before the run, or one whose bytes are on
-// the disk), and each version `kept` names from before the run is under the slot's save,
-// backup or third name. Natively only: on Windows no call flushes a folder, and the exe's
+// the disk), a history file's name none or a whole one, and the version each name of `kept`
+// had before the run is under one of its names (see PlacesOf). Natively only: on Windows no call flushes a folder, and the exe's
 // names rest on NTFS's journal keeping their order.
 void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path&)>& populate,
                                          const std::string& program,
-                                         const std::vector<std::string>& kept) {
+                                         const std::vector<std::string>& kept,
+                                         const std::vector<std::string>& histories) {
     Installation installation;
     const fs::path& dir = installation.dir();
     populate(dir);
@@ -960,15 +1000,17 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path
                 const int saved = at(save);
                 EXPECT_TRUE(saved != 0 && disk.OnDisk(saved))
                     << "a cut after " << call << " leaves " << save << " without a whole save";
-                for (const std::string& extension : kept) {
-                    const int version = disk.Before(layout::SlotFileName(slot.slot, extension));
-                    bool found = false;
-                    for (const char* role : {"sav", "old", "swp"}) {
-                        found = found || at(layout::SlotFileName(slot.slot, role)) == version;
-                    }
-                    EXPECT_TRUE(found) << "a cut after " << call << " loses the file that was "
-                                       << layout::SlotFileName(slot.slot, extension);
+            }
+            for (const std::string& history : histories) {
+                EXPECT_TRUE(disk.OnDisk(at(history)))
+                    << "a cut after " << call << " leaves " << history << " not whole";
+            }
+            for (const std::string& name : kept) {
+                bool found = false;
+                for (const std::string& place : PlacesOf(name)) {
+                    found = found || at(place) == disk.Before(name);
                 }
+                EXPECT_TRUE(found) << "a cut after " << call << " loses the file that was " << name;
             }
             return !testing::Test::HasFailure();
         });
@@ -980,7 +1022,8 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path
 TEST_F(Faults, ADiskThatKeepsOnlyWhatWasFlushedNeverLosesASave) {
     if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
     if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
-    ExpectNothingLostOnAFlushedOnlyDisk(Populate, ProgramPath(), {"sav"});
+    ExpectNothingLostOnAFlushedOnlyDisk(Populate, ProgramPath(),
+                                        {"scr000.sav", "scr001.sav", "a0.dat"}, {"a0.dat"});
 }
 
 // The restore program, put to the same faults. It starts from a corrected folder (each save
@@ -999,11 +1042,16 @@ protected:
                                             << Describe(run);
     }
 
+    // The read history: one file set aside by the correction, and one the game wrote since
+    // beside the one set aside.
     static void PopulateCorrected(const fs::path& dir) {
         for (const SlotFixture& slot : Slots()) {
             testfiles::WriteFile(SlotPath(dir, slot.slot, "sav"), slot.corrected);
             testfiles::WriteFile(SlotPath(dir, slot.slot, "old"), slot.original);
         }
+        testfiles::WriteFile(dir / "a0.dat.old", "read");
+        testfiles::WriteFile(dir / "r0.dat", "written since");
+        testfiles::WriteFile(dir / "r0.dat.old", "set aside");
     }
 
     static void ExpectBothKept(const fs::path& dir) {
@@ -1024,6 +1072,9 @@ protected:
             EXPECT_TRUE(original) << "the save as it was before the correction is nowhere";
             EXPECT_TRUE(corrected) << "the corrected save is nowhere";
         }
+        EXPECT_TRUE(HistoryKept(dir, "a0.dat", "read")) << "the history set aside is nowhere";
+        EXPECT_TRUE(HistoryKept(dir, "r0.dat", "written since")) << "the new history is nowhere";
+        EXPECT_TRUE(HistoryKept(dir, "r0.dat", "set aside")) << "the history set aside is nowhere";
     }
 
     // Run again after a fault: it ends normally, and each slot is a save and its backup, one
@@ -1039,6 +1090,17 @@ protected:
                         (save == slot.corrected && backup == slot.original));
             EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "swp")));
         }
+        // Each history name a file and its backup again, or one of the two alone.
+        const auto contents = [&](const char* name) {
+            return Exists((dir / name).string()) ? testfiles::ReadFile(dir / name) : "(none)";
+        };
+        const std::pair<std::string, std::string> a0 = {contents("a0.dat"), contents("a0.dat.old")};
+        const std::pair<std::string, std::string> r0 = {contents("r0.dat"), contents("r0.dat.old")};
+        EXPECT_TRUE(a0 == std::make_pair(std::string("read"), std::string("(none)")) ||
+                    a0 == std::make_pair(std::string("(none)"), std::string("read")));
+        EXPECT_TRUE(r0 == std::make_pair(std::string("written since"), std::string("set aside")) ||
+                    r0 == std::make_pair(std::string("set aside"), std::string("written since")));
+        for (const char* third : {"a0.dat.swp", "r0.dat.swp"}) EXPECT_FALSE(Exists((dir / third).string()));
         EXPECT_EQ(Leftovers(dir), std::vector<std::string>());
     }
 };
@@ -1129,7 +1191,10 @@ TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
 TEST_F(RestoreFaults, ADiskThatKeepsOnlyWhatWasFlushedKeepsBothVersions) {
     if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
     if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
-    ExpectNothingLostOnAFlushedOnlyDisk(PopulateCorrected, RestoreProgramPath(), {"sav", "old"});
+    ExpectNothingLostOnAFlushedOnlyDisk(
+        PopulateCorrected, RestoreProgramPath(),
+        {"scr000.sav", "scr000.old", "scr001.sav", "scr001.old", "a0.dat.old", "r0.dat", "r0.dat.old"},
+        {"a0.dat", "r0.dat"});
 }
 
 // A power cut right after the restore program, or at each step between its flushes: what a
@@ -1138,8 +1203,9 @@ TEST_F(RestoreFaults, APowerCutKeepsBothVersions) {
     if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
     const std::chrono::seconds now(0);
     const char* const renames = "rename,renameat,renameat2";
-    // The third names, the folder's flush; the backups' renames, the flush; the third names'
-    // renames, the flush.
+    // The third names, the folder's flush; the backups' renames (the saves' two, then the
+    // history's two), the flush; the third names' renames (the saves' two, then the history's),
+    // the flush.
     const PowerCutCase cases[] = {
         {"after the run", kFlushedOnly, now, false},
         {"killed at the third names' folder flush", kFlushedOnly, now, false,
@@ -1147,10 +1213,12 @@ TEST_F(RestoreFaults, APowerCutKeepsBothVersions) {
         {"killed after the third names' flush, at the first rename", kFlushedOnly, now, false,
          {renames, 1}},
         {"killed in the middle of the backups' renames", kFlushedOnly, now, false, {renames, 2}},
+        {"killed in the middle of the history's renames", kFlushedOnly, now, false, {renames, 4}},
         {"killed after the saves' folder flush, at the first third name's rename", kFlushedOnly,
-         now, false, {renames, 3}},
+         now, false, {renames, 5}},
         {"killed in the middle of the third names' renames", kFlushedOnly, now, false,
-         {renames, 4}},
+         {renames, 6}},
+        {"killed at the history's third name's rename", kFlushedOnly, now, false, {renames, 7}},
     };
     for (const PowerCutCase& row : cases) {
         if (row.stopped.natively && UnderWine()) continue;

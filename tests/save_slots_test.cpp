@@ -24,21 +24,11 @@ const std::string kCorrected = MakeSave("$scriptFilename\tch01\n$lastScriptPoint
 const std::string kOther = MakeSave("_a\nplain\n$lastScriptPointer\t5\r\n");
 const std::string kOtherCorrected = MakeSave("plain\n$lastScriptPointer\t4\n");
 
-using Said = std::vector<std::string>;
-
 std::string Slot(int slot) { return "slot " + std::to_string(slot); }
 
 // What the report says of a problem with the named file of the installation.
 std::string Problem(const char* problem, const char* file) {
     return std::string(problem) + " %s" + file;
-}
-
-Said WithInstallDir(Said said, const std::string& dir) {
-    for (std::string& line : said) {
-        const std::size_t at = line.find("%s");
-        if (at != std::string::npos) line.replace(at, 2, dir);
-    }
-    return said;
 }
 
 Said RunCorrection(const testfiles::ScopedTempDir& dir) {
@@ -105,7 +95,7 @@ TEST(CorrectSaveSlots, CorrectsEverySlotAndKeepsBackups) {
         SCOPED_TRACE(row.name);
         testfiles::ScopedTempDir dir;
         testfiles::WriteFiles(dir.path(), row.before);
-        EXPECT_EQ(RunCorrection(dir), WithInstallDir(row.said, dir.path().string() + kPathSeparator));
+        EXPECT_EQ(RunCorrection(dir), WithDir(row.said, dir.path().string() + kPathSeparator));
         EXPECT_EQ(testfiles::DirectoryContents(dir.path()), row.after);
     }
 }

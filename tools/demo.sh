@@ -3,7 +3,8 @@
 # registry names a game folder with three save slots and read-history files. Answer the
 # prompt with y or n; afterwards the demo shows what happened to each file.
 #   tools/demo.sh           the correction
-#   tools/demo.sh restore   the correction, then the restore program that puts the saves back
+#   tools/demo.sh restore   the correction, then the restore program that puts the saves and the
+#                           read history back
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-correct}
@@ -22,7 +23,7 @@ WINEPREFIX="$demo/wineprefix" build/native/orvane-savefix
 build/native/tools/orvane-demo report "$demo/Orvane"
 if [[ $mode == restore ]]; then
   echo
-  echo "Now the restore program, which puts back each save as it was before the correction:"
+  echo "Now the restore program, which puts back each save and the read history as they were before the correction:"
   echo
   WINEPREFIX="$demo/wineprefix" build/native/orvane-savefix-restore
   build/native/tools/orvane-demo report "$demo/Orvane"

@@ -101,7 +101,13 @@ int Report(const fs::path& game) {
     }
     std::printf("\nRead-history files:\n");
     for (const char* name : kHistoryFiles) {
-        std::printf("    %-16s %s\n", name, fs::exists(game / name) ? "still there" : "deleted");
+        const bool there = fs::exists(game / name);
+        const bool kept = fs::exists(game / (std::string(name) + ".old"));
+        std::printf("    %-16s %s\n", name,
+                    there && kept ? "in the game's sight, another version kept as .old"
+                    : there       ? "in the game's sight"
+                    : kept        ? "set aside as .old, out of the game's sight"
+                                  : "gone");
     }
     std::printf("Other files:\n");
     for (const char* name : kOtherFiles) {

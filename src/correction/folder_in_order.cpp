@@ -25,15 +25,13 @@ bool SameBytes(const std::string& one, const std::string& other) {
     return same;
 }
 
-// Finishes or undoes the slot's interrupted swap; true when no third name is left.
-bool FinishInterruptedSwap(const std::string& installDir, int slot) {
-    const std::string third = SlotFileName(installDir, slot, SlotFile::Swap);
-    const std::string save = SlotFileName(installDir, slot, SlotFile::Save);
-    const std::string backup = SlotFileName(installDir, slot, SlotFile::Backup);
-    if (!Exists(third)) return true;  // listed in another case, where names have cases
+// Finishes or undoes the interrupted swap of a file and its backup; true when no third name is
+// left.
+bool FinishInterruptedSwap(const KeptNames& names) {
+    if (!Exists(names.third)) return true;  // listed in another case, where names have cases
     // Whoever made the third name, a link there is not followed.
-    if (SameBytes(third, save)) return RemoveFile(third);
-    if (!Exists(backup)) return MoveIntoPlace(third, backup);
+    if (SameBytes(names.third, names.current)) return RemoveFile(names.third);
+    if (!Exists(names.backup)) return MoveIntoPlace(names.third, names.backup);
     return false;
 }
 
@@ -45,8 +43,16 @@ SlotSet PutFolderInOrder(const std::string& installDir) {
     SlotSet leftAlone;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::size_t bit = static_cast<std::size_t>(slot);
-        if (found.works.test(bit)) RemoveFile(SlotFileName(installDir, slot, SlotFile::Work));
-        if (found.thirds.test(bit) && !FinishInterruptedSwap(installDir, slot)) leftAlone.set(bit);
+        const KeptNames names = SlotNames(installDir, slot);
+        if (found.works.test(bit)) RemoveFile(names.work);
+        if (found.thirds.test(bit) && !FinishInterruptedSwap(names)) leftAlone.set(bit);
+    }
+    // The read history's names: whatever is left with a third name stays so, and is told by
+    // whoever would move it (see PurgeReadHistory and RestoreBackups).
+    const HistoryFiles history = ListHistoryFiles(installDir);
+    for (const std::string& name : history.works) RemoveFile(HistoryNames(installDir, name).work);
+    for (const std::string& name : history.thirds) {
+        FinishInterruptedSwap(HistoryNames(installDir, name));
     }
     return leftAlone;
 }

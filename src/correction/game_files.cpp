@@ -1,6 +1,7 @@
 #include "correction/game_files.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/directory_listing.h"
@@ -17,6 +18,10 @@ const char* ExtensionOf(SlotFile role) {
     }
     return "";
 }
+
+constexpr char kHistoryBackup[] = ".old";
+constexpr char kHistoryThird[] = ".swp";
+constexpr char kHistoryWork[] = ".tmp";
 
 }  // namespace
 
@@ -48,6 +53,36 @@ SlotFiles ListSlotFiles(const std::string& installDir) {
                                           {SlotFile::Swap, &found.thirds}}) {
             const int slot = SlotOfName(entry.name, role);
             if (slot >= 0) slots->set(static_cast<std::size_t>(slot));
+        }
+    }
+    return found;
+}
+
+KeptNames SlotNames(const std::string& installDir, int slot) {
+    return {SlotFileName(installDir, slot, SlotFile::Save),
+            SlotFileName(installDir, slot, SlotFile::Backup),
+            SlotFileName(installDir, slot, SlotFile::Swap),
+            SlotFileName(installDir, slot, SlotFile::Work)};
+}
+
+KeptNames HistoryNames(const std::string& installDir, const std::string& historyName) {
+    const std::string current = installDir + historyName;
+    return {current, current + kHistoryBackup, current + kHistoryThird, current + kHistoryWork};
+}
+
+HistoryFiles ListHistoryFiles(const std::string& installDir) {
+    HistoryFiles found;
+    const std::string pattern = kReadHistoryPattern;
+    for (const DirectoryEntry& entry : ListDirectory(installDir)) {
+        if (entry.isDirectory) continue;
+        if (MatchesWildcard(entry.name, pattern)) found.current.push_back(entry.name);
+        for (const auto& [suffix, names] : {std::pair<const char*, std::vector<std::string>*>{
+                                                kHistoryBackup, &found.backups},
+                                            {kHistoryThird, &found.thirds},
+                                            {kHistoryWork, &found.works}}) {
+            if (MatchesWildcard(entry.name, pattern + suffix)) {
+                names->push_back(entry.name.substr(0, entry.name.size() - std::strlen(suffix)));
+            }
         }
     }
     return found;

@@ -3,6 +3,7 @@
 // backup of each, and the read-text history. Every name the tool touches is formed here.
 #include <bitset>
 #include <string>
+#include <vector>
 
 // Slots 0 to 255.
 constexpr int kSlotCount = 256;
@@ -20,6 +21,29 @@ std::string SlotFileName(const std::string& installDir, int slot, SlotFile role)
 
 // The read-history files: any one character, a zero, any run of characters, ".dat".
 constexpr char kReadHistoryPattern[] = "?0*.dat";
+
+// The names a file of the game's goes by while it is kept aside and swapped back: the name the
+// game reads, the backup's, the third name it has while it and its backup change places, and
+// the name a copy is written under first where the volume has no hard links.
+struct KeptNames {
+    std::string current, backup, third, work;
+};
+
+// Slot's save scrNNN.sav, with scrNNN.old, scrNNN.swp and scrNNN.tmp.
+KeptNames SlotNames(const std::string& installDir, int slot);
+
+// A read-history file's name (one of installDir's that match kReadHistoryPattern), with the
+// same name followed by ".old", ".swp" and ".tmp". None of those matches the pattern, as a
+// long name or as the 8.3 name Windows gives it (whose extension is OLD, SWP or TMP), and none
+// is a slot's file: the second character of every such name is a zero.
+KeptNames HistoryNames(const std::string& installDir, const std::string& historyName);
+
+// The read-history names of installDir's files (not folders), from one reading of the folder:
+// those of the history files themselves, and those whose backup, third name or copy is there.
+struct HistoryFiles {
+    std::vector<std::string> current, backups, thirds, works;
+};
+HistoryFiles ListHistoryFiles(const std::string& installDir);
 
 // The slot whose file of the given role name is (a file's own name: "scr007.old" is slot 7's
 // backup), letters in any case; -1 for a name that is no slot's file of that role.

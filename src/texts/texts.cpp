@@ -8,8 +8,8 @@ const char kNotice[] =
     "既読情報はすべて初期化され、それぞれのセーブデータは章の先頭まで巻き戻されます。"
     "また、CGモード・回想モードには影響ありません。\n";
 const char kRestoreNotice[] =
-    "補正前のセーブデータ（scrNNN.old）をセーブスロットに戻します。"
-    "今のセーブデータはバックアップ（scrNNN.old）として残ります。既読情報は元に戻りません。\n";
+    "補正前のセーブデータ（scrNNN.old）と既読情報を元に戻します。"
+    "今のセーブデータと既読情報はバックアップ（.old）として残ります。\n";
 const char kPrompt[] = "処理を開始してよろしいですか？　(y/n) ";
 const char kYes[] = "Yes\n";
 const char kNo[] = "No\n";

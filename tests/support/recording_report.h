@@ -27,3 +27,15 @@ public:
 
     std::vector<std::string> said;
 };
+
+// What a report is expected to say, one line each; %s stands for the installation folder.
+using Said = std::vector<std::string>;
+
+// The expected lines with the installation folder dir in place of %s.
+inline Said WithDir(Said said, const std::string& dir) {
+    for (std::string& line : said) {
+        const std::size_t at = line.find("%s");
+        if (at != std::string::npos) line.replace(at, 2, dir);
+    }
+    return said;
+}
