@@ -11,7 +11,6 @@
 namespace {
 
 const char kTestKey[] = "Software\\OrvaneSavefixTests\\Reader";
-const char kUntouched[] = "(as it was)";
 
 std::string Repeat(const std::string& text, int times) {
     std::string repeated;
@@ -60,7 +59,7 @@ TEST(ReadRegistryString, ReadsTheValueAsTextUpToItsFirstZeroByte) {
         {"a key without the value",
          [](RegistryFixture& r) { r.SetString("Other", "C:\\x"); }, ""},
         {"an empty key", [](RegistryFixture& r) { r.CreateKey(); }, ""},
-        {"no key", [](RegistryFixture&) {}, kUntouched},
+        {"no key", [](RegistryFixture&) {}, ""},
         {"a string that just fits", [&](RegistryFixture& r) { r.SetString("InstallDir", fits); },
          fits},
         {"a string one byte too long",
@@ -86,9 +85,7 @@ TEST(ReadRegistryString, ReadsTheValueAsTextUpToItsFirstZeroByte) {
         SCOPED_TRACE(row.name);
         RegistryFixture registry(kTestKey);
         row.prepare(registry);
-        std::string destination = kUntouched;
-        ReadRegistryString(kTestKey, "InstallDir", destination);
-        EXPECT_EQ(destination, row.expected);
+        EXPECT_EQ(ReadRegistryString(kTestKey, "InstallDir"), row.expected);
     }
 }
 

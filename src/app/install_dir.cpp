@@ -9,36 +9,22 @@ namespace {
 constexpr std::size_t kValueBufferSize = 1024;
 }
 
-void ReadRegistryString(const std::string& subkeyPath, const std::string& valueName,
-                        std::string& destination) {
+std::string ReadRegistryString(const std::string& subkeyPath, const std::string& valueName) {
     const RegistryValue value = QueryRegistryValue(subkeyPath, valueName);
-    switch (value.status) {
-        case RegistryStatus::KeyNotOpened: return;
-        case RegistryStatus::ValueNotRead: destination.clear(); return;
-        case RegistryStatus::ValueRead: break;
-    }
+    if (value.status != RegistryStatus::ValueRead) return std::string();
     if (value.isText) {
-        const bool fits = Cp932FromUtf8(value.bytes).size() + 1 <= kValueBufferSize;
-        if (!fits) {
-            destination.clear();
-        } else {
-            // An installer may record %ProgramFiles(x86)%\...: only the expanded text names a
-            // folder. The buffer's limit is the stored value's.
-            destination = value.expandable ? ExpandEnvironmentText(value.bytes) : value.bytes;
-        }
-        return;
+        if (Cp932FromUtf8(value.bytes).size() + 1 > kValueBufferSize) return std::string();
+        // An installer may record %ProgramFiles(x86)%\...: only the expanded text names a
+        // folder. The buffer's limit is the stored value's.
+        return value.expandable ? ExpandEnvironmentText(value.bytes) : value.bytes;
     }
-    if (value.bytes.size() > kValueBufferSize) {
-        destination.clear();
-        return;
-    }
+    if (value.bytes.size() > kValueBufferSize) return std::string();
     // A value that fills the whole buffer has no zero byte to end it: it ends with the buffer.
-    destination = Utf8FromCp932(value.bytes.substr(0, value.bytes.find('\0')));
+    return Utf8FromCp932(value.bytes.substr(0, value.bytes.find('\0')));
 }
 
 std::string LookUpInstallDir() {
-    std::string registered;
-    ReadRegistryString("Software\\Quilmo\\Orvane", "InstallDir", registered);
+    const std::string registered = ReadRegistryString("Software\\Quilmo\\Orvane", "InstallDir");
     // An installer records a full path. Any other value would be taken from the folder the tool
     // was started in, and the files there that look like the game's are someone else's.
     if (!IsFullWindowsPath(registered)) return std::string();

@@ -2,23 +2,18 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/wine_prefix_posix.h"
 
 const char kPathSeparator[] = "/";
 
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
 
 // Wine opens a Windows path on a case-sensitive file system by taking each component as it
 // stands or else the entry whose name differs only in case.
