@@ -1,8 +1,9 @@
 #include "texts/texts.h"
 
 namespace texts {
-const char kBanner[] = "Orvane -Selvanna- セーブデータ補正プログラム Ver.1.00\n";
-const char kRestoreBanner[] = "Orvane -Selvanna- セーブデータ復元プログラム Ver.1.00\n";
+const char kBanner[] = "Orvane -Selvanna- セーブデータ補正プログラム Ver." ORVANE_VERSION_TEXT "\n";
+const char kRestoreBanner[] =
+    "Orvane -Selvanna- セーブデータ復元プログラム Ver." ORVANE_VERSION_TEXT "\n";
 const char kNotInstalled[] = "Orvaneがインストールされていません。処理を終了します。\n";
 const char kNotice[] =
     "既読情報はすべて初期化され、それぞれのセーブデータは章の先頭まで巻き戻されます。"
