@@ -19,11 +19,6 @@ DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_st
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-std::wstring DirectoryOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
-}
-
 // The names GetTempFileNameW gives with the program's prefix: "orv", up to four hexadecimal
 // digits, ".tmp".
 constexpr wchar_t kOwnPrefix[] = L"orv";
@@ -105,8 +100,9 @@ bool NamesMayFollowLinks() {
 // file: never the file a link of that name points to, and no room needed on the disk. A run
 // stopped between the two steps leaves the empty file under the name (next to nothing of the
 // player's: the file was going), or an orvXXXX.tmp beside it, which the next run removes.
-void RemoveByRenamingOver(const std::wstring& name) {
-    const std::wstring empty = OwnTemporaryFile(DirectoryOf(name));
+void RemoveByRenamingOver(const std::string& path) {
+    const std::wstring name = Wide(path);
+    const std::wstring empty = OwnTemporaryFile(Wide(DirectoryOf(path)));
     if (empty.empty()) return;
     if (Retried([&] { return MoveFileExW(empty.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING); },
                 name)) {
@@ -156,7 +152,7 @@ OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
     const HANDLE handle = OpenExisting(wide, GENERIC_READ);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OpenResult::Missing;
+        if (IsGone(error)) return OpenResult::Missing;
         // A directory cannot be opened as a file: it is no save, its slot is empty.
         return IsDirectory(path) ? OpenResult::Missing : OpenResult::Failed;
     }
@@ -205,7 +201,7 @@ bool RemoveFile(const std::string& path) {
     // Windows deletes neither; Wine's rename would replace a read-only file.
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
     if (NamesMayFollowLinks()) {
-        RemoveByRenamingOver(wide);
+        RemoveByRenamingOver(path);
     } else {
         Retried([&] { return DeleteFileW(wide.c_str()); }, wide);
     }
