@@ -1,7 +1,7 @@
 #pragma once
 // Standard output as the player sees it. The program's texts are Shift-JIS (CP932) bytes and
 // paths are UTF-8; on a console both are shown in the console's own character set, while a
-// file or pipe gets the texts' bytes exactly as they are.
+// file or pipe gets the texts' bytes exactly as they are and the paths in the same code page.
 #include <string>
 #include <vector>
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-// A terminal whose locale is UTF-8 gets UTF-8; anything else gets the bytes as they are.
+// A terminal whose locale is UTF-8 gets UTF-8; anything else gets CP932, the texts' own bytes,
+// so that a line written to a file is in one encoding.
 bool TerminalIsUtf8() {
     static const bool utf8 = [] {
         if (!isatty(STDOUT_FILENO)) return false;
@@ -29,9 +30,10 @@ bool TerminalIsUtf8() {
 void WriteToConsole(const std::vector<ConsolePiece>& pieces) {
     const bool toUtf8 = TerminalIsUtf8();
     for (const ConsolePiece& piece : pieces) {
-        // A byte that is not CP932 is shown as a question mark.
-        const bool convert = toUtf8 && piece.kind == ConsolePiece::Kind::Text;
-        const std::string bytes = convert ? Utf8FromCp932(piece.bytes) : piece.bytes;
+        // A byte that is not CP932, or a character CP932 lacks, is shown as a question mark.
+        const bool isText = piece.kind == ConsolePiece::Kind::Text;
+        const std::string bytes = toUtf8 ? (isText ? Utf8FromCp932(piece.bytes) : piece.bytes)
+                                         : (isText ? piece.bytes : Cp932FromUtf8(piece.bytes));
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     }
 }

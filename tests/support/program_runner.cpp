@@ -114,7 +114,7 @@ std::string Said(const std::string& text) {
 std::string SaidSlot(int slot) { return Said(FormatText(texts::kCorrectingSlot, slot)); }
 
 std::string PathSaid(const fs::path& dir, const std::string& name) {
-    if (!UnderWine()) return (dir / name).string();
+    if (!UnderWine()) return Cp932FromUtf8((dir / name).string());
     return Cp932FromUtf8(layout::WindowsPath(fs::canonical(dir)) + "\\" + name);
 }
 

@@ -99,7 +99,7 @@ std::string Said(const std::string& text);
 std::string SaidSlot(int slot);
 
 // A file's path as the program writes it to a file: the Windows program names it through
-// drive Z: in CP932, the native one as it is.
+// drive Z: in CP932, the native one in CP932 as well.
 std::string PathSaid(const fs::path& dir, const std::string& name);
 
 using Finished = terminal::Result;
