@@ -182,16 +182,21 @@ std::vector<std::string> ProblemOpenings() {
     return openings;
 }
 
+// True if the run told of a problem, in any of the texts that do.
+bool ToldAProblem(const Finished& run) {
+    for (const std::string& opening : ProblemOpenings()) {
+        if (run.output.find(opening) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The promise after a failure the program meets: it ends normally; a save that was not
 // corrected, and a history file that stays, are named in a text that tells of a problem; so
 // 完了しました without any such text means every save was corrected and the history is gone.
 // Gives whether a problem was told.
 bool ExpectEveryProblemTold(const fs::path& dir, const Finished& run) {
     EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
-    bool told = false;
-    for (const std::string& opening : ProblemOpenings()) {
-        told = told || run.output.find(opening) != std::string::npos;
-    }
+    const bool told = ToldAProblem(run);
     const auto named = [&](const std::string& name) {
         return run.output.find(PathSaid(dir, name)) != std::string::npos;
     };
@@ -211,6 +216,14 @@ bool ExpectEveryProblemTold(const fs::path& dir, const Finished& run) {
 bool CommandWorks(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+// The fault rows put their faults with strace: where it cannot trace, they cannot run.
+#define ORVANE_REQUIRE_STRACE()                                                       \
+    do {                                                                              \
+        if (!CommandWorks("strace -o /dev/null true")) {                              \
+            ORVANE_CANNOT_RUN("strace cannot trace here");                            \
+        }                                                                             \
+    } while (0)
 
 std::vector<std::string> Strace(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"strace", "-f", "-qq", "-o", "/dev/null"};
@@ -467,7 +480,7 @@ Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std:
 
 // Checks the saves after each kill and after running the tool again.
 TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     const Sweep sweep = KillSweep(Populate, "", [](const Installation& installation) {
         ExpectSavesSafe(installation.dir());
         ExpectNormalRerun(installation);
@@ -513,7 +526,7 @@ std::vector<std::string> FileSizeLimit(bool ignoreSignal) {
 // access denied of a link stands for a volume without hard links (Wine says so for FAT), and a
 // refused open, rename or delete for Windows refusing a file held by another program.
 TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     const int writes = CountCalls("write", "tmp");
     ASSERT_GE(writes, 3) << "slot 1 must take several writes for a fault in its middle";
     const auto when = [](int n) { return ":when=" + std::to_string(n); };
@@ -629,7 +642,7 @@ struct FlushCase {
 // lose the backup of a save already replaced, so no save is replaced. On Windows, where no call
 // puts a folder's names on the disk, the work file's flush stands for it.
 TEST_F(Faults, AFailedFlushLeavesItsSavesAsTheyWere) {
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     const FlushCase cases[] = {
         {"the folder's flush after the backups' links", false, "", {0, 1}, texts::kCannotReplace,
          "scr%03d.sav"},
@@ -668,7 +681,7 @@ TEST_F(Faults, AFailedFlushLeavesItsSavesAsTheyWere) {
 // or make a device act. Shown by the calls the program makes, not only by its result.
 TEST_F(Faults, AFifoNamedLikeASaveIsNeverOpened) {
     if (UnderWine()) return;  // Wine opens it, and the program finds a pipe: no save
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     Installation installation;
     const fs::path& dir = installation.dir();
     Populate(dir);
@@ -1021,7 +1034,7 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path
 // The correction keeps the save as it was, on a disk that keeps only what was flushed.
 TEST_F(Faults, ADiskThatKeepsOnlyWhatWasFlushedNeverLosesASave) {
     if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     ExpectNothingLostOnAFlushedOnlyDisk(Populate, ProgramPath(),
                                         {"scr000.sav", "scr001.sav", "a0.dat"}, {"a0.dat"});
 }
@@ -1106,7 +1119,7 @@ protected:
 };
 
 TEST_F(RestoreFaults, KillAtEveryStepKeepsBothVersions) {
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     const Sweep sweep =
         KillSweep(PopulateCorrected, RestoreProgramPath(), [](const Installation& installation) {
             ExpectBothKept(installation.dir());
@@ -1127,7 +1140,7 @@ struct RestoreFailureCase {
 // Failures the restore program meets: none may cost a version, each must be told unless it was
 // overcome. Under Wine a refused link stands for a volume without hard links.
 TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     const RestoreFailureCase cases[] = {
         {"no hard links: the third name is a copy", FileSystemSide(), "link,linkat",
          "error=EPERM", {"scr001.sav"}, true},
@@ -1174,11 +1187,8 @@ TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
         EXPECT_FALSE(Exists(SlotPath(dir, 1, "swp")));
         EXPECT_FALSE(Exists(SlotPath(dir, 1, "tmp")));
         if (!row.swapped) {
-            bool told = false;
-            for (const std::string& opening : ProblemOpenings()) {
-                told = told || run.output.find(opening) != std::string::npos;
-            }
-            EXPECT_TRUE(told) << "slot 1 was not swapped, and no text says so:\n" << run.output;
+            EXPECT_TRUE(ToldAProblem(run)) << "slot 1 was not swapped, and no text says so:\n"
+                                           << run.output;
         }
         ExpectNormalRestoreRerun(dir);
         if (FailuresSoFar() != failuresBefore) ++violations;
@@ -1190,7 +1200,7 @@ TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
 // The swap keeps both versions, on a disk that keeps only what was flushed.
 TEST_F(RestoreFaults, ADiskThatKeepsOnlyWhatWasFlushedKeepsBothVersions) {
     if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
-    if (!CommandWorks("strace -o /dev/null true")) ORVANE_CANNOT_RUN("strace cannot trace here");
+    ORVANE_REQUIRE_STRACE();
     ExpectNothingLostOnAFlushedOnlyDisk(
         PopulateCorrected, RestoreProgramPath(),
         {"scr000.sav", "scr000.old", "scr001.sav", "scr001.old", "a0.dat.old", "r0.dat", "r0.dat.old"},
