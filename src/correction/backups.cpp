@@ -68,27 +68,26 @@ bool PrepareSwap(const Swap& swap, int slot, CorrectionReport& report) {
 // The swaps of the read history: each history name with a file, a backup or both. A name left
 // with a third name by a stopped run is told and left alone.
 std::vector<Swap> HistorySwaps(const std::string& installDir, CorrectionReport& report) {
+    std::vector<Swap> ready;
+    const auto prepare = [&](const Swap& swap) {
+        if (Exists(swap.names.third)) {
+            report.ProblemWith(Problem::CannotReplace, swap.names.current);
+        } else if (PrepareSwap(swap, -1, report)) {
+            ready.push_back(swap);
+        }
+    };
     const HistoryFiles found = ListHistoryFiles(installDir);
-    std::vector<Swap> swaps;
     for (const std::string& name : found.current) {
         Swap swap{HistoryNames(installDir, name)};
         swap.hasBackup = Exists(swap.names.backup);
-        swaps.push_back(swap);
+        prepare(swap);
     }
     // A backup whose history name is taken (by the file above, listed in another case where
     // names have cases, or by a folder) has been dealt with, or is left alone.
     for (const std::string& name : found.backups) {
         Swap swap{HistoryNames(installDir, name)};
         swap.hasCurrent = false;
-        if (!Exists(swap.names.current)) swaps.push_back(swap);
-    }
-    std::vector<Swap> ready;
-    for (const Swap& swap : swaps) {
-        if (Exists(swap.names.third)) {
-            report.ProblemWith(Problem::CannotReplace, swap.names.current);
-        } else if (PrepareSwap(swap, -1, report)) {
-            ready.push_back(swap);
-        }
+        if (!Exists(swap.names.current)) prepare(swap);
     }
     return ready;
 }

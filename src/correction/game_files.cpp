@@ -73,15 +73,20 @@ KeptNames HistoryNames(const std::string& installDir, const std::string& history
 HistoryFiles ListHistoryFiles(const std::string& installDir) {
     HistoryFiles found;
     const std::string pattern = kReadHistoryPattern;
+    // Each name of a history file's own, with the length of its suffix.
+    const struct {
+        std::string pattern;
+        std::size_t suffix;
+        std::vector<std::string>* names;
+    } roles[] = {{pattern, 0, &found.current},
+                 {pattern + kHistoryBackup, std::strlen(kHistoryBackup), &found.backups},
+                 {pattern + kHistoryThird, std::strlen(kHistoryThird), &found.thirds},
+                 {pattern + kHistoryWork, std::strlen(kHistoryWork), &found.works}};
     for (const DirectoryEntry& entry : ListDirectory(installDir)) {
         if (entry.isDirectory) continue;
-        if (MatchesWildcard(entry.name, pattern)) found.current.push_back(entry.name);
-        for (const auto& [suffix, names] : {std::pair<const char*, std::vector<std::string>*>{
-                                                kHistoryBackup, &found.backups},
-                                            {kHistoryThird, &found.thirds},
-                                            {kHistoryWork, &found.works}}) {
-            if (MatchesWildcard(entry.name, pattern + suffix)) {
-                names->push_back(entry.name.substr(0, entry.name.size() - std::strlen(suffix)));
+        for (const auto& role : roles) {
+            if (MatchesWildcard(entry.name, role.pattern)) {
+                role.names->push_back(entry.name.substr(0, entry.name.size() - role.suffix));
             }
         }
     }
