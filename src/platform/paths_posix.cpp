@@ -28,9 +28,9 @@ std::string FindComponent(const std::string& directory, const std::string& name)
     return name;
 }
 
-std::string DriveRoot(char letter) {
+std::string DriveRoot(const std::string& prefix, char letter) {
     const char lower = static_cast<char>(letter | 0x20);
-    const std::string link = WinePrefix() + "/dosdevices/" + lower + ":";
+    const std::string link = prefix + "/dosdevices/" + lower + ":";
     std::unique_ptr<char, void (*)(void*)> resolved(realpath(link.c_str(), nullptr), std::free);
     if (!resolved) return link;
     const std::string root = resolved.get();
@@ -40,17 +40,21 @@ std::string DriveRoot(char letter) {
 }  // namespace
 
 std::string NativeInstallPath(const std::string& windowsPath) {
+    return NativePathInPrefix(WinePrefix(), windowsPath);
+}
+
+std::string NativePathInPrefix(const std::string& prefix, const std::string& windowsPath) {
     std::string path;
     std::size_t pos = 0;
     // How many components after the root name the drive or the share itself: ".." stops there,
     // as Windows never climbs above a drive's root or a share.
     int fixed = 0;
     if (windowsPath.size() >= 2 && windowsPath[1] == ':') {
-        path = DriveRoot(windowsPath[0]);
+        path = DriveRoot(prefix, windowsPath[0]);
         pos = 2;
     } else {
         // \\server\share\... : Wine keeps the network's names under dosdevices/unc.
-        path = WinePrefix() + "/dosdevices/unc";
+        path = prefix + "/dosdevices/unc";
         fixed = 2;
     }
     std::vector<std::size_t> starts;  // where each component after the root begins in path

@@ -22,6 +22,10 @@ const char kGameFilesElsewhere[] =
     "ゲームのファイルは %s にあります。"
     "このプログラムは管理者としてではなく、ゲームと同じ方法で起動してください。処理を終了します。\n";
 
+const char kAnotherRunAtWork[] =
+    "セーブデータ補正プログラムか復元プログラムが実行中です。終了してから、もう一度実行してください。\n";
+const char kGameRunning[] = "Orvaneのプログラムが実行中です。終了してから、もう一度実行してください: %s\n";
+
 const char kPurgingReadHistory[] = "既読情報を消去します\n";
 
 const char kCorrectingSaves[] = "セーブファイルを修正します\n";

@@ -18,6 +18,11 @@ extern const char kLineEnd[];
 // %s: the VirtualStore folder where Windows keeps the game's own saves and history for it.
 extern const char kGameFilesElsewhere[];
 
+// Another copy of either program is at work.
+extern const char kAnotherRunAtWork[];
+// %s: a program running from the game's folder (the game itself, most likely).
+extern const char kGameRunning[];
+
 extern const char kPurgingReadHistory[];
 
 extern const char kCorrectingSaves[];
