@@ -159,6 +159,10 @@ private:
                 const Clock::time_point settled = KeyReadSettled(now);
                 if (settled > now) return settled;
             }
+            if (press_ == 0 && keys.beforePresses && stepsBegun_ <= step_) {
+                stepsBegun_ = step_ + 1;
+                keys.beforePresses(pid_);
+            }
             const std::string& press = keys.presses[press_];
             if (master_ < 0 || write(master_, press.data(), press.size()) < 0) return never;
             ++press_;
@@ -189,6 +193,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1, out_ = -1, err_ = -1, exitFd_ = -1;
     std::size_t step_ = 0, press_ = 0;
+    std::size_t stepsBegun_ = 0;  // steps whose beforePresses has been done
     Clock::time_point notBefore_{};
     Clock::time_point waitFrom_{};
     Clock::time_point keyReadSince_{};

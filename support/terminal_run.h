@@ -4,8 +4,10 @@
 // watches the terminal, both outputs and the program's end, with a deadline. Used by the tests
 // and the benchmarks.
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,12 @@ namespace terminal {
 
 // Keys typed at one moment: once the output (or the screen) holds `after`, each press as soon
 // as the program reads keys; with `after` empty, at once, before the program has said anything.
+// With beforePresses, that is done first, once the program reads keys: what else happens while
+// the program waits (another program started, this one killed); it is given the program's id.
 struct Keys {
     std::string after;
     std::vector<std::string> presses;
+    std::function<void(pid_t program)> beforePresses = nullptr;
 };
 
 struct Options {

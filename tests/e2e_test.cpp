@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -62,7 +63,12 @@ const Files kRestored = {{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected},
                          {"a0.dat", "read"}, {"S01.DAT", "read"},
                          {"a0.data", "kept"}, {"game.exe", "MZ"}};
 
-enum class Registered { Installed, NotInstalled, FolderGone };
+enum class Registered {
+    Installed,
+    NotInstalled,
+    FolderGone,
+    OtherSpelling,  // in capitals, with a doubled separator: the same folder to Windows
+};
 
 using Presses = std::vector<std::string>;
 
@@ -72,6 +78,15 @@ Presses Keys(Key... keys) {
     return {keys...};
 }
 
+// A program standing in for the game, running while the dialogue runs.
+enum class Game {
+    None,
+    InFolder,         // from the game's folder
+    InFolderBelow,    // from a folder in the game's folder: no sign of the game
+    Elsewhere,        // from another folder
+    StartedAtPrompt,  // from the game's folder, started while the prompt waits
+};
+
 // Where and how the program is started.
 struct Situation {
     Registered registered = Registered::Installed;
@@ -80,6 +95,11 @@ struct Situation {
     Presses typedAhead;       // before the program has said anything
     bool nativeOnly = false;  // keys Wine's console does not pass (see the top of this file)
     bool restore = false;     // the restore program, in a corrected folder
+    Game game = Game::None;
+    // Natively, the game as Wine shows a Windows program: its process's file is Wine's loader,
+    // elsewhere, and its command line begins with the program's Windows name.
+    bool gameUnderWine = false;
+    bool fromGameFolder = false;  // both programs copied into the game's folder, run from there
 };
 
 Situation Installed() { return {}; }
@@ -106,6 +126,20 @@ Situation OnlyNatively(Situation situation) {
 }
 Situation Restoring(Situation situation) {
     situation.restore = true;
+    return situation;
+}
+Situation WithGame(Game game, Situation situation = Installed()) {
+    situation.game = game;
+    return situation;
+}
+// Natively only: under Wine every game is a Windows program.
+Situation WithWineGame(Game game) {
+    Situation situation = OnlyNatively(WithGame(game));
+    situation.gameUnderWine = true;
+    return situation;
+}
+Situation FromGameFolder(Situation situation) {
+    situation.fromGameFolder = true;
     return situation;
 }
 Situation KeysTypedAhead(Presses keys) {
@@ -143,6 +177,20 @@ Outcome Restored(const std::vector<int>& slots) {
     return {said + Said(texts::kDone), kRestored, texts::kRestoreBanner};
 }
 
+// Where the running game's file name is said; it is known once the game runs.
+const std::string kTheGame = "<the game>";
+
+Outcome ToldGameRunning(const Files& after = kInstalled, const char* banner = texts::kBanner) {
+    return {Said(FormatText(texts::kGameRunning, kTheGame.c_str())), after, banner};
+}
+
+// The game started while the prompt waited: looked for again after the answer.
+Outcome ToldGameRunningAfterYes(bool restore = false) {
+    return {Said(restore ? texts::kRestoreNotice : texts::kNotice) + Said(texts::kPrompt) +
+                Said(texts::kYes) + ToldGameRunning().said,
+            restore ? kCorrected : kInstalled, restore ? texts::kRestoreBanner : texts::kBanner};
+}
+
 Outcome RestoreDeclined() {
     return {Said(texts::kRestoreNotice) + Said(texts::kPrompt) + Said(texts::kNo), kCorrected,
             texts::kRestoreBanner};
@@ -150,6 +198,50 @@ Outcome RestoreDeclined() {
 
 Outcome RestoreToldNotInstalled() {
     return {Said(texts::kNotInstalled), kCorrected, texts::kRestoreBanner};
+}
+
+// The game's stand-in, copied to where the row wants it and running until the object goes.
+class StandInGame {
+public:
+    StandInGame(const fs::path& gameDir, Game where, bool underWine) {
+        const fs::path folder = where == Game::InFolderBelow ? gameDir / "sub"
+                                : where == Game::Elsewhere   ? elsewhere_.path()
+                                                             : gameDir;
+        fs::create_directories(folder);
+        const std::string waitingGame = Variable("ORVANE_WAITING_GAME");
+        file_ = folder / (UnderWine() || underWine ? "launcher.exe" : "launcher");
+        fs::copy_file(waitingGame, file_);
+        if (underWine) {
+            // As Wine shows its programs: Wine's loader runs, the Windows name is on show.
+            helper_ = std::make_unique<MarkedHelper>(
+                std::vector<std::string>{layout::WindowsPath(file_)}, waitingGame);
+        } else {
+            helper_ = std::make_unique<MarkedHelper>(std::vector<std::string>{HelperPath(file_)});
+        }
+        if (where == Game::InFolderBelow) added_["sub"] = wholefile::kFolder;
+        if (folder == gameDir) added_[file_.filename().string()] = testfiles::ReadFile(file_);
+    }
+    bool running() const { return helper_->ready(); }
+    // As the program names it.
+    std::string said() const { return PathSaid(file_.parent_path(), file_.filename().string()); }
+    // What it put in the game's folder.
+    const Files& added() const { return added_; }
+
+private:
+    testfiles::ScopedTempDir elsewhere_;
+    fs::path file_;
+    std::unique_ptr<MarkedHelper> helper_;
+    Files added_;
+};
+
+// Copies both programs into the game's folder; gives the copy of the one to run.
+fs::path CopyProgramsInto(const fs::path& dir, bool restore, Files& added) {
+    for (const std::string& program : {ProgramPath(), RestoreProgramPath()}) {
+        const fs::path copy = dir / fs::path(program).filename();
+        fs::copy_file(program, copy);
+        added[copy.filename().string()] = testfiles::ReadFile(copy);
+    }
+    return dir / fs::path(restore ? RestoreProgramPath() : ProgramPath()).filename();
 }
 
 struct DialogueCase {
@@ -214,6 +306,33 @@ TEST(Program, RunsTheDialogue) {
          RestoreDeclined()},
         {"restore: a y typed before the prompt is shown does not answer it",
          Restoring(KeysTypedAhead(Keys("y"))), Keys("n"), Keys("k"), RestoreDeclined()},
+        {"a program running from the game's folder: told, with no notice, and nothing touched",
+         WithGame(Game::InFolder), Keys(), Keys("k"), ToldGameRunning()},
+        {"a game folder registered in capitals and with a doubled separator is the same folder",
+         WithGame(Game::InFolder, Registering(Registered::OtherSpelling)), Keys(), Keys("k"),
+         ToldGameRunning()},
+        {"a Windows program that Wine runs from the game's folder: told",
+         WithWineGame(Game::InFolder), Keys(), Keys("k"), ToldGameRunning()},
+        {"a program running from a folder in the game's folder is no sign of the game",
+         WithGame(Game::InFolderBelow), Keys("y"), Keys("k"), Confirmed(slots)},
+        {"a Windows program that Wine runs from a folder in the game's folder is none either",
+         WithWineGame(Game::InFolderBelow), Keys("y"), Keys("k"), Confirmed(slots)},
+        {"a program running from another folder is no sign of the game",
+         WithGame(Game::Elsewhere), Keys("y"), Keys("k"), Confirmed(slots)},
+        {"the game started while the prompt waits: told after yes, and nothing touched",
+         WithGame(Game::StartedAtPrompt), Keys("y"), Keys("k"), ToldGameRunningAfterYes()},
+        {"a Windows game that Wine starts while the prompt waits: told after yes",
+         WithWineGame(Game::StartedAtPrompt), Keys("y"), Keys("k"), ToldGameRunningAfterYes()},
+        {"both programs copied into the game's folder, and this one run from there",
+         FromGameFolder(Installed()), Keys("y"), Keys("k"), Confirmed(slots)},
+        {"restore: a program running from the game's folder: told, and nothing touched",
+         Restoring(WithGame(Game::InFolder)), Keys(), Keys("k"),
+         ToldGameRunning(kCorrected, texts::kRestoreBanner)},
+        {"restore: the game started while the prompt waits: told after yes",
+         Restoring(WithGame(Game::StartedAtPrompt)), Keys("y"), Keys("k"),
+         ToldGameRunningAfterYes(true)},
+        {"restore: both programs copied into the game's folder, and this one run from there",
+         Restoring(FromGameFolder(Installed())), Keys("y"), Keys("k"), Restored(slots)},
     };
     for (const DialogueCase& row : cases) {
         const Situation& situation = row.situation;
@@ -222,12 +341,36 @@ TEST(Program, RunsTheDialogue) {
         if (situation.restore) ORVANE_REQUIRE_RESTORE_PROGRAM();
         Installation installation;
         testfiles::WriteFiles(installation.dir(), situation.restore ? kCorrected : kInstalled);
-        installation.Register(situation.registered != Registered::NotInstalled,
-                              situation.registered == Registered::FolderGone ? "\\Gone" : "");
+        if (situation.registered == Registered::OtherSpelling) {
+            std::string value = layout::WindowsPath(fs::canonical(installation.dir()));
+            for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            installation.RegisterValue(value.insert(value.rfind('\\'), "\\"));
+        } else {
+            installation.Register(situation.registered != Registered::NotInstalled,
+                                  situation.registered == Registered::FolderGone ? "\\Gone" : "");
+        }
         RunOptions options;
         if (situation.restore) options.program = RestoreProgramPath();
+        Files added;  // what the row puts in the game's folder besides the game's files
+        if (situation.fromGameFolder) {
+            options.program = CopyProgramsInto(installation.dir(), situation.restore, added).string();
+        }
+        std::unique_ptr<StandInGame> game;
+        const auto startGame = [&](Game where) {
+            game = std::make_unique<StandInGame>(installation.dir(), where, situation.gameUnderWine);
+            added.insert(game->added().begin(), game->added().end());
+        };
+        if (situation.game != Game::None && situation.game != Game::StartedAtPrompt) {
+            startGame(situation.game);
+            ASSERT_TRUE(game->running()) << "the game's stand-in did not start";
+        }
         if (!situation.typedAhead.empty()) options.script.push_back({"", situation.typedAhead});
-        if (!row.atPrompt.empty()) options.script.push_back({Said(texts::kPrompt), row.atPrompt});
+        if (!row.atPrompt.empty()) {
+            options.script.push_back({Said(texts::kPrompt), row.atPrompt});
+            if (situation.game == Game::StartedAtPrompt) {
+                options.script.back().beforePresses = [&](pid_t) { startGame(Game::InFolder); };
+            }
+        }
         if (!row.atEnd.empty()) options.script.push_back({Said(texts::kPressAnyKey), row.atEnd});
         options.withConsole = situation.withConsole;
         options.args = situation.args;
@@ -236,46 +379,100 @@ TEST(Program, RunsTheDialogue) {
         ASSERT_TRUE(run.finished) << Describe(run);
         EXPECT_FALSE(run.endedBeforeKeys) << Describe(run);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, Ended(row.outcome.said, row.outcome.banner)) << Describe(run);
-        EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), row.outcome.after);
+        std::string said = row.outcome.said;
+        if (const std::size_t at = said.find(kTheGame); at != std::string::npos) {
+            ASSERT_TRUE(game && game->running()) << "the game's stand-in did not start";
+            said.replace(at, kTheGame.size(), game->said());
+        }
+        EXPECT_EQ(run.output, Ended(said, row.outcome.banner)) << Describe(run);
+        Files after = row.outcome.after;
+        after.insert(added.begin(), added.end());
+        EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), after);
     }
 }
 
 
+// A second copy of either program, started while the first is at work or after it was killed.
+struct OneRunCase {
+    const char* name;
+    bool firstRestores;
+    bool secondRestores;
+    bool firstKilled;  // at its prompt, before the second starts
+};
+
+TEST(Program, RunsOneAtATime) {
+    ORVANE_REQUIRE_PROGRAM();
+    ORVANE_REQUIRE_RESTORE_PROGRAM();
+    const OneRunCase cases[] = {
+        {"a second copy of the program while the first waits at its prompt", false, false, false},
+        {"the restore program while the program waits at its prompt", false, true, false},
+        {"the program while the restore program waits at its prompt", true, false, false},
+        {"a second copy of the restore program while the first waits at its prompt", true, true,
+         false},
+        {"a second copy of the program after the first was killed at its prompt", false, false,
+         true},
+        {"the restore program after the program was killed at its prompt", false, true, true},
+        {"the program after the restore program was killed at its prompt", true, false, true},
+        {"a second copy of the restore program after the first was killed at its prompt", true,
+         true, true},
+    };
+    const auto programOf = [](bool restore) { return restore ? RestoreProgramPath() : ProgramPath(); };
+    const auto bannerOf = [](bool restore) { return restore ? texts::kRestoreBanner : texts::kBanner; };
+    for (const OneRunCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Installation installation;
+        const Files& before = row.firstRestores ? kCorrected : kInstalled;
+        testfiles::WriteFiles(installation.dir(), before);
+        installation.Register(true);
+        RunOptions second;
+        second.program = programOf(row.secondRestores);
+        Finished secondRun;
+        RunOptions first;
+        first.program = programOf(row.firstRestores);
+        first.script = {{Said(texts::kPrompt), Keys("y")}, {Said(texts::kPressAnyKey), Keys("k")}};
+        first.script.front().beforePresses = [&](pid_t firstProgram) {
+            if (row.firstKilled) {
+                kill(firstProgram, SIGKILL);
+                return;
+            }
+            second.script = {{Said(texts::kPressAnyKey), Keys("k")}};
+            secondRun = RunProgram(second);
+        };
+        const Finished firstRun = RunProgram(first);
+        ASSERT_TRUE(firstRun.finished) << Describe(firstRun);
+        if (row.firstKilled) {
+            EXPECT_EQ(firstRun.exitStatus, -1) << Describe(firstRun);
+            second.script = {{Said(texts::kPrompt), Keys("n")}, {Said(texts::kPressAnyKey), Keys("k")}};
+            secondRun = RunProgram(second);
+            const Outcome declined = row.secondRestores ? RestoreDeclined() : Declined();
+            EXPECT_EQ(secondRun.output, Ended(declined.said, declined.banner)) << Describe(secondRun);
+            EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), before);
+            continue;
+        }
+        ASSERT_TRUE(secondRun.finished) << Describe(secondRun);
+        EXPECT_EQ(secondRun.output,
+                  Ended(Said(texts::kAnotherRunAtWork), bannerOf(row.secondRestores)))
+            << Describe(secondRun);
+        // The first goes on untouched.
+        const std::vector<int> slots = {0, 3};
+        const Outcome done = row.firstRestores ? Restored(slots) : Confirmed(slots);
+        EXPECT_EQ(firstRun.exitStatus, 0);
+        EXPECT_EQ(firstRun.output, Ended(done.said, done.banner)) << Describe(firstRun);
+        EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), done.after);
+    }
+}
+
 // Another program holding a file open, for as long as the object lives: without sharing it, or
 // for writing while sharing reads and writes.
-class HeldOpen {
+class HeldOpen : public MarkedHelper {
 public:
     enum class Mode { SharingNothing, Writing };
-    explicit HeldOpen(const fs::path& file, Mode mode = Mode::SharingNothing) {
-        std::vector<std::string> command = {WineLoader(), Variable("ORVANE_HOLD_FILE"),
-                                            layout::WindowsPath(file),
-                                            layout::WindowsPath(marker_.path() / "held")};
-        if (mode == Mode::Writing) command.push_back("writing");
-        pid_ = StartQuietly(command);
-        for (int waited = 0; waited < 300 && !fs::exists(marker_.path() / "held"); ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        holding_ = fs::exists(marker_.path() / "held");
-    }
-    ~HeldOpen() {
-        std::error_code ignored;
-        fs::remove(marker_.path() / "held", ignored);
-        int status = 0;
-        for (int waited = 0; waited < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    bool holding() const { return holding_; }
-
-private:
-    testfiles::ScopedTempDir marker_;
-    pid_t pid_ = -1;
-    bool holding_ = false;
+    explicit HeldOpen(const fs::path& file, Mode mode = Mode::SharingNothing)
+        : MarkedHelper(mode == Mode::Writing
+                           ? std::vector<std::string>{Variable("ORVANE_HOLD_FILE"),
+                                                      HelperPath(file), "writing"}
+                           : std::vector<std::string>{Variable("ORVANE_HOLD_FILE"),
+                                                      HelperPath(file)}) {}
 };
 
 struct FilesCase {
@@ -322,7 +519,7 @@ std::string ProblemSaid(const char* text, const fs::path& dir, const std::string
 
 std::shared_ptr<void> Hold(const fs::path& file, HeldOpen::Mode mode) {
     auto held = std::make_shared<HeldOpen>(file, mode);
-    EXPECT_TRUE(held->holding()) << "the helper could not hold " << file << " open";
+    EXPECT_TRUE(held->ready()) << "the helper could not hold " << file << " open";
     return held;
 }
 
@@ -391,7 +588,7 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
          "C.UTF-8", true,
          [](const fs::path& dir) {
              auto held = std::make_shared<HeldOpen>(dir / "scr000.sav");
-             EXPECT_TRUE(held->holding()) << "the helper could not hold the save open";
+             EXPECT_TRUE(held->ready()) << "the helper could not hold the save open";
              return std::shared_ptr<void>(held);
          },
          [](const fs::path& dir) {

@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,16 +27,51 @@ std::string ProgramPath() { return Variable("ORVANE_PROGRAM"); }
 std::string RestoreProgramPath() { return Variable("ORVANE_RESTORE_PROGRAM"); }
 bool InCi() { return Variable("CI") == "true"; }
 
-pid_t StartQuietly(const std::vector<std::string>& argv) {
+pid_t StartQuietly(const std::vector<std::string>& argv, const std::string& programFile) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        terminal::ExecOrExit(argv);
+        if (programFile.empty()) terminal::ExecOrExit(argv);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(programFile.c_str(), args.data());
+        _exit(127);
     }
     return pid;
+}
+
+std::string HelperPath(const fs::path& path) {
+    return UnderWine() ? layout::WindowsPath(path) : path.string();
+}
+
+MarkedHelper::MarkedHelper(const std::vector<std::string>& command,
+                           const std::string& programFile) {
+    const fs::path marker = marker_.path() / "ready";
+    std::vector<std::string> argv;
+    if (UnderWine()) argv.push_back(WineLoader());
+    argv.insert(argv.end(), command.begin(), command.end());
+    argv.push_back(HelperPath(marker));
+    pid_ = StartQuietly(argv, programFile);
+    // Wine takes a moment to start a program; a minute on a loaded machine at most.
+    for (int waited = 0; waited < 1200 && !fs::exists(marker); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ready_ = fs::exists(marker);
+}
+
+MarkedHelper::~MarkedHelper() {
+    std::error_code ignored;
+    fs::remove(marker_.path() / "ready", ignored);
+    int status = 0;
+    for (int waited = 0; waited < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
 }
 
 int RunQuietly(const std::vector<std::string>& argv) {

@@ -29,8 +29,9 @@ std::string RestoreProgramPath();
 // True when run by CI, where a test that cannot run is a failure, not a skip.
 bool InCi();
 
-// Starts a command with no input and no output; gives its process id.
-pid_t StartQuietly(const std::vector<std::string>& argv);
+// Starts a command with no input and no output; gives its process id. With programFile, that
+// file is run, and argv[0] is only the name the process shows.
+pid_t StartQuietly(const std::vector<std::string>& argv, const std::string& programFile = "");
 
 // Runs a command with no input and no output; gives its exit status (-1: killed).
 int RunQuietly(const std::vector<std::string>& argv);
@@ -67,6 +68,29 @@ public:
     // Sets a UAC policy of HKLM\...\Policies\System (EnableLUA, EnableVirtualization).
     static void SetUacPolicy(const std::string& name, int value);
 };
+
+// A helper program of the tests that makes the marker file given as its last argument once it
+// is ready, and ends when the marker is gone: a program that holds a file open, a game that
+// runs. Under Wine it is a Windows program, and every path it is given is in Windows form. It
+// is ended (killed if it must be) when the object goes.
+class MarkedHelper {
+public:
+    // command: the program and the arguments before the marker. programFile: see StartQuietly.
+    explicit MarkedHelper(const std::vector<std::string>& command,
+                          const std::string& programFile = "");
+    ~MarkedHelper();
+    MarkedHelper(const MarkedHelper&) = delete;
+    MarkedHelper& operator=(const MarkedHelper&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    testfiles::ScopedTempDir marker_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// A path as a helper program is given it: in Windows form under Wine.
+std::string HelperPath(const fs::path& path);
 
 // The game's installation as the registry names it.
 class Installation {
