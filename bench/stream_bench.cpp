@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "correction/line_engine.h"
 #include "correction/save_stream.h"
 #include "save_generator.h"
 #include "whole_file.h"
@@ -84,6 +85,27 @@ void Memcpy(const Files&, const std::string& bytes) {
     if (to.back() != bytes.back()) Fail("memcpy lost a byte");
 }
 
+// The save's bytes with the room the line engine reads past them, made before the rounds.
+std::string engineInput;
+
+// The line engine alone, in memory: the state text's whole lines handed over 64 KiB at a time,
+// as the reader does, a line cut by a span's end going with the next.
+void Engine(const Files&, const std::string& bytes) {
+    static std::vector<char> to;
+    to.resize(lineengine::MostOutputOf(bytes.size()));
+    const char* line = engineInput.data() + bytes.find('\0') + 1 + 400;
+    const char* const end = engineInput.data() + bytes.size();
+    char* out = to.data();
+    while (line < end) {
+        const char* const spanEnd = line + std::min<std::size_t>(kSavePieceSize, end - line);
+        const lineengine::Moved moved = lineengine::MoveWholeLines(line, spanEnd, out);
+        out = moved.out;
+        if (moved.rest == line) break;  // a last line without a line feed
+        line = moved.rest;
+    }
+    if (out == to.data()) Fail("the engine moved nothing");
+}
+
 struct Shape {
     const char* name;
     StateLines lines;
@@ -117,10 +139,12 @@ int main(int argc, char** argv) {
                 "  stdio copy  fread and fwrite of 64 KiB pieces, file to file: what the filter "
                 "does less its work\n"
                 "  filter      CorrectSaveStream, file to file\n"
+                "  engine      the filter's line engine alone, in memory\n"
                 "A speed is the inverse of a time: \"filter / stdio copy\" is the stdio copy's "
                 "time over the filter's.\n",
                 folder.parent_path().c_str(), mib, rounds);
-    const Contender contenders[] = {Memcpy, StdioCopy, Filter};
+    const Contender contenders[] = {Memcpy, StdioCopy, Filter, Engine};
+    constexpr int kContenders = 4;
     bool met = true;
     for (const Shape& shape : shapes) {
         SaveShape saveShape;
@@ -128,10 +152,11 @@ int main(int argc, char** argv) {
         saveShape.lines = shape.lines;
         const std::string bytes = GenerateSave(saveShape);
         if (!wholefile::Write(files.save, bytes)) Fail("cannot write " + files.save.string());
-        std::vector<double> seconds[3];
+        engineInput = bytes + std::string(lineengine::kRoom, '\0');
+        std::vector<double> seconds[kContenders];
         for (int round = 0; round < rounds; ++round) {
-            for (int turn = 0; turn < 3; ++turn) {
-                const int which = (round + turn) % 3;
+            for (int turn = 0; turn < kContenders; ++turn) {
+                const int which = (round + turn) % kContenders;
                 std::error_code ignored;
                 fs::remove(files.work, ignored);
                 const double start = CpuSeconds();
@@ -142,11 +167,13 @@ int main(int argc, char** argv) {
         const Spread memcpyTime = SpreadOf(seconds[0]);
         const Spread copyTime = SpreadOf(seconds[1]);
         const Spread filterTime = SpreadOf(seconds[2]);
+        const Spread engineTime = SpreadOf(seconds[3]);
         const double ratio = copyTime.median / filterTime.median;
         std::printf("\n%s:\n", shape.name);
         for (const auto& [name, time] : {std::pair<const char*, Spread>{"memcpy", memcpyTime},
                                          {"stdio copy", copyTime},
-                                         {"filter", filterTime}}) {
+                                         {"filter", filterTime},
+                                         {"engine", engineTime}}) {
             std::printf("  %-11s %7.1f ms [%.1f, %.1f]  %7.0f MiB/s\n", name, time.median * 1e3,
                         time.low * 1e3, time.high * 1e3,
                         static_cast<double>(bytes.size()) / (1 << 20) / time.median);
@@ -158,6 +185,7 @@ int main(int argc, char** argv) {
                                                 .c_str()
                                           : "");
         std::printf("  filter / memcpy:     %.2f\n", memcpyTime.median / filterTime.median);
+        std::printf("  engine / memcpy:     %.2f\n", memcpyTime.median / engineTime.median);
         if (shape.goal != nullptr && ratio < shape.atLeast) met = false;
     }
     std::error_code ignored;

@@ -7,6 +7,7 @@
 
 #include "corrected_save.h"
 #include "save_fixtures.h"
+#include "state_text_model.h"
 #include "test_files.h"
 
 namespace {
@@ -149,6 +150,10 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         const Corrected once = savebytes::Correct(MakeSave(row.state));
         EXPECT_EQ(once.result, CorrectionResult::Corrected);
         EXPECT_TRUE(once.bytes == MakeSave(row.expected));
+        // The plain model of the rules comes to the same bytes.
+        string modelled;
+        EXPECT_TRUE(statemodel::Corrected(MakeSave(row.state), modelled));
+        EXPECT_TRUE(modelled == once.bytes);
         // The game's saves can be corrected again: a second pass changes nothing.
         const Corrected twice = savebytes::Correct(once.bytes);
         EXPECT_TRUE(twice.bytes == once.bytes);
@@ -182,6 +187,9 @@ TEST(CorrectSaveStream, TellsDamagedSavesApart) {
         SCOPED_TRACE(row.name);
         const Corrected corrected = savebytes::Correct(row.save);
         EXPECT_EQ(corrected.result, row.expected);
+        string modelled;
+        EXPECT_EQ(statemodel::Corrected(row.save, modelled),
+                  row.expected == CorrectionResult::Corrected);
         if (row.expected == CorrectionResult::Corrected) {
             EXPECT_TRUE(corrected.bytes == row.save);
         }
