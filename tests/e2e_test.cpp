@@ -339,13 +339,12 @@ TEST(Program, RunsTheDialogue) {
         if (situation.nativeOnly && UnderWine()) continue;
         SCOPED_TRACE(row.name);
         if (situation.restore) ORVANE_REQUIRE_RESTORE_PROGRAM();
-        Installation installation;
-        testfiles::WriteFiles(installation.dir(), situation.restore ? kCorrected : kInstalled);
+        GameFolder installation(situation.restore ? kCorrected : kInstalled);
         if (situation.registered == Registered::OtherSpelling) {
             std::string value = layout::WindowsPath(fs::canonical(installation.dir()));
             for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             installation.RegisterValue(value.insert(value.rfind('\\'), "\\"));
-        } else {
+        } else if (situation.registered != Registered::Installed) {
             installation.Register(situation.registered != Registered::NotInstalled,
                                   situation.registered == Registered::FolderGone ? "\\Gone" : "");
         }
@@ -420,29 +419,27 @@ TEST(Program, RunsOneAtATime) {
     const auto bannerOf = [](bool restore) { return restore ? texts::kRestoreBanner : texts::kBanner; };
     for (const OneRunCase& row : cases) {
         SCOPED_TRACE(row.name);
-        Installation installation;
         const Files& before = row.firstRestores ? kCorrected : kInstalled;
-        testfiles::WriteFiles(installation.dir(), before);
-        installation.Register(true);
+        GameFolder installation(before);
         RunOptions second;
         second.program = programOf(row.secondRestores);
         Finished secondRun;
         RunOptions first;
         first.program = programOf(row.firstRestores);
-        first.script = {{Said(texts::kPrompt), Keys("y")}, {Said(texts::kPressAnyKey), Keys("k")}};
+        first.script = Answering("y");
         first.script.front().beforePresses = [&](pid_t firstProgram) {
             if (row.firstKilled) {
                 kill(firstProgram, SIGKILL);
                 return;
             }
-            second.script = {{Said(texts::kPressAnyKey), Keys("k")}};
+            second.script = Answering("");
             secondRun = RunProgram(second);
         };
         const Finished firstRun = RunProgram(first);
         ASSERT_TRUE(firstRun.finished) << Describe(firstRun);
         if (row.firstKilled) {
             EXPECT_EQ(firstRun.exitStatus, -1) << Describe(firstRun);
-            second.script = {{Said(texts::kPrompt), Keys("n")}, {Said(texts::kPressAnyKey), Keys("k")}};
+            second.script = Answering("n");
             secondRun = RunProgram(second);
             const Outcome declined = row.secondRestores ? RestoreDeclined() : Declined();
             EXPECT_EQ(secondRun.output, Ended(declined.said, declined.banner)) << Describe(secondRun);
@@ -475,37 +472,6 @@ public:
                                                       HelperPath(file)}) {}
 };
 
-struct FilesCase {
-    const char* name;
-    bool wineOnly;
-    std::string folder;  // the game folder's name, inside a temporary folder
-    std::string lang;    // the locale: under Wine it sets the ANSI code page
-    bool asks;           // the run reaches the prompt, which is answered y
-    // Prepares the folder (and the prefix) before the run; may keep something alive through it.
-    std::function<std::shared_ptr<void>(const fs::path& dir)> prepare;
-    // What the run says after the banner; given the game folder.
-    std::function<std::string(const fs::path& dir)> said;
-    Files after;
-    // A VirtualStore twin's files after the run, if the row makes one.
-    Files twinAfter;
-};
-
-// The folder where Windows keeps a virtualized game's own files, in the Wine prefix.
-fs::path TwinOf(const fs::path& dir) {
-    const std::string path = fs::canonical(dir).string();
-    return WineEnvironment::LocalAppData() / "VirtualStore" / path.substr(1);
-}
-
-// A VirtualStore twin with the game's files, while the UAC policy `name` is 0; it is 1 again
-// when the result is let go.
-std::shared_ptr<void> TwinUnderPolicy(const fs::path& dir, const std::string& name) {
-    fs::create_directories(TwinOf(dir));
-    testfiles::WriteFile(TwinOf(dir) / "scr000.sav", kSave2);
-    testfiles::WriteFile(TwinOf(dir) / "a0.dat", "read");
-    WineEnvironment::SetUacPolicy(name, 0);
-    return std::shared_ptr<void>(nullptr, [name](void*) { WineEnvironment::SetUacPolicy(name, 1); });
-}
-
 std::string CorrectionSaid(const std::string& slotLines, const std::string& purgeLines = "") {
     return Said(texts::kNotice) + Said(texts::kPrompt) + Said(texts::kYes) +
            Said(texts::kPurgingReadHistory) + purgeLines + Said(texts::kCorrectingSaves) +
@@ -517,170 +483,225 @@ std::string ProblemSaid(const char* text, const fs::path& dir, const std::string
     return Said(FormatText(text, PathSaid(dir, name).c_str()));
 }
 
-std::shared_ptr<void> Hold(const fs::path& file, HeldOpen::Mode mode) {
-    auto held = std::make_shared<HeldOpen>(file, mode);
-    EXPECT_TRUE(held->ready()) << "the helper could not hold " << file << " open";
-    return held;
+// What the program says where a VirtualStore twin holds the game's files: where they are, as
+// Windows names LOCALAPPDATA under Wine (C:\users\<user>\AppData\Local).
+std::string ToldTwin(const fs::path& dir) {
+    const std::string user = WineEnvironment::LocalAppData().parent_path().parent_path().filename();
+    const std::string twin = "C:\\users\\" + user + "\\AppData\\Local\\VirtualStore" +
+                             layout::WindowsPath(fs::canonical(dir)).substr(2);
+    return Said(FormatText(texts::kGameFilesElsewhere, Cp932FromUtf8(twin).c_str()));
+}
+
+// Files as base has them, with some set anew and some gone.
+Files With(Files base, const Files& set, const std::vector<std::string>& gone = {}) {
+    for (const auto& [name, bytes] : set) base[name] = bytes;
+    for (const std::string& name : gone) base.erase(name);
+    return base;
+}
+
+// Prepares the game folder (and the prefix) before a run; may keep something alive through it.
+using Prepare = std::function<std::shared_ptr<void>(const fs::path& dir)>;
+// What a run says after the banner, given the game folder.
+using SaidIn = std::function<std::string(const fs::path& dir)>;
+
+Prepare Nothing() {
+    return [](const fs::path&) { return std::shared_ptr<void>(); };
+}
+
+// Makes a file of the game folder read-only.
+Prepare ReadOnly(const std::string& name) {
+    return [name](const fs::path& dir) {
+        fs::permissions(dir / name, fs::perms::owner_write | fs::perms::group_write |
+                                        fs::perms::others_write,
+                        fs::perm_options::remove);
+        return std::shared_ptr<void>();
+    };
+}
+
+// Writes files into the game folder.
+Prepare Writing(const Files& files) {
+    return [files](const fs::path& dir) {
+        testfiles::WriteFiles(dir, files);
+        return std::shared_ptr<void>();
+    };
+}
+
+// A row of CorrectsTheFilesTheGameUses. By default: a folder "Orvane" with kInstalled in it,
+// under C.UTF-8, answered y, every save corrected.
+struct FilesCase {
+    const char* name;
+    bool wineOnly = false;
+    std::string folder = "Orvane";  // the game folder's name, inside a temporary folder
+    std::string lang = "C.UTF-8";   // the locale: under Wine it sets the ANSI code page
+    bool asks = true;               // the run reaches the prompt, which is answered y
+    Prepare prepare = Nothing();
+    SaidIn said = [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); };
+    Files after = kCorrected;
+    Files twinAfter = {};  // a VirtualStore twin's files after the run, if the row makes one
+
+    FilesCase& OnlyUnderWine() {
+        wineOnly = true;
+        return *this;
+    }
+    FilesCase& In(const std::string& folderName, const std::string& locale) {
+        folder = folderName;
+        lang = locale;
+        return *this;
+    }
+    FilesCase& Preparing(Prepare how) {
+        prepare = std::move(how);
+        return *this;
+    }
+    FilesCase& Saying(SaidIn what) {
+        said = std::move(what);
+        return *this;
+    }
+    // Tells what the run says, and asks nothing.
+    FilesCase& Stopping(SaidIn what) {
+        asks = false;
+        return Saying(std::move(what));
+    }
+    FilesCase& Leaving(Files files, Files twin = {}) {
+        after = std::move(files);
+        twinAfter = std::move(twin);
+        return *this;
+    }
+};
+
+FilesCase Row(const char* name) {
+    FilesCase row;
+    row.name = name;
+    return row;
+}
+
+// A VirtualStore twin holding files.
+Prepare Twin(const Files& files) {
+    return [files](const fs::path& dir) {
+        fs::create_directories(VirtualStoreTwin(dir));
+        testfiles::WriteFiles(VirtualStoreTwin(dir), files);
+        return std::shared_ptr<void>();
+    };
+}
+
+// A VirtualStore twin with the game's files, while the UAC policy `name` is 0; it is 1 again
+// when the result is let go.
+Prepare TwinUnderPolicy(const std::string& name) {
+    return [name](const fs::path& dir) {
+        Twin({{"scr000.sav", kSave2}, {"a0.dat", "read"}})(dir);
+        WineEnvironment::SetUacPolicy(name, 0);
+        return std::shared_ptr<void>(nullptr,
+                                     [name](void*) { WineEnvironment::SetUacPolicy(name, 1); });
+    };
+}
+
+// Another program holding a file open, for as long as the row runs.
+Prepare Hold(const std::string& name, HeldOpen::Mode mode) {
+    return [name, mode](const fs::path& dir) {
+        auto held = std::make_shared<HeldOpen>(dir / name, mode);
+        EXPECT_TRUE(held->ready()) << "the helper could not hold " << name << " open";
+        return std::shared_ptr<void>(held);
+    };
 }
 
 TEST(Program, CorrectsTheFilesTheGameUses) {
     ORVANE_REQUIRE_PROGRAM();
-    Files readOnlyAfter = kCorrected;
-    readOnlyAfter["scr003.sav"] = kSave2;
-    readOnlyAfter.erase("scr003.old");
-    Files heldAfter = kCorrected;
-    heldAfter["scr000.sav"] = kSave;
-    heldAfter.erase("scr000.old");
-    Files linkAfter = kCorrected;
-    linkAfter["elsewhere.dat"] = "not a save";
-    Files fifoAfter = kCorrected;
-    fifoAfter["scr005.sav"] = "<other>";
-    Files damagedAfter = kCorrected;
-    damagedAfter["scr005.sav"] = "damaged";
-    Files readOnlyHistoryAfter = kCorrected;
-    readOnlyHistoryAfter["a0.dat"] = "read";
-    readOnlyHistoryAfter.erase("a0.dat.old");
-    Files heldHistoryAfter = kCorrected;
-    heldHistoryAfter["S01.DAT"] = "read";
-    heldHistoryAfter.erase("S01.DAT.old");
-    const auto damaged = [](const fs::path& dir) {
-        testfiles::WriteFile(dir / "scr005.sav", "damaged");
-        return std::shared_ptr<void>();
-    };
+    const Files gameFiles = {{"scr000.sav", kSave2}, {"a0.dat", "read"}};
     const auto saidDamaged = [](const fs::path& dir) {
         return CorrectionSaid(SaidSlot(0) + SaidSlot(3) + SaidSlot(5) +
-                              Said(FormatText(texts::kSaveDamaged, PathSaid(dir, "scr005.sav").c_str())));
+                              ProblemSaid(texts::kSaveDamaged, dir, "scr005.sav"));
     };
+    const Files damagedAfter = With(kCorrected, {{"scr005.sav", "damaged"}});
+    const Files heldAfter = With(kCorrected, {{"scr000.sav", kSave}}, {"scr000.old"});
     const FilesCase cases[] = {
-        {"a Japanese folder with the ANSI code page at 1252", false, "ゲーム/オルヴァン",
-         "C.UTF-8", true, damaged, saidDamaged, damagedAfter, {}},
-        {"a Japanese folder with the ANSI code page at 932", false, "ゲーム/オルヴァン",
-         "ja_JP.UTF-8", true, damaged, saidDamaged, damagedAfter, {}},
-        {"a read-only save is reported and left as it is", false, "Orvane", "C.UTF-8", true,
-         [](const fs::path& dir) {
-             fs::permissions(dir / "scr003.sav", fs::perms::owner_read | fs::perms::group_read |
-                                                     fs::perms::others_read);
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path& dir) {
-             return CorrectionSaid(SaidSlot(0) + Said(FormatText(texts::kCannotReplace,
-                                                                 PathSaid(dir, "scr003.sav").c_str())));
-         },
-         readOnlyAfter, {}},
-        {"a stale work file that links elsewhere: the file it names is left alone", false,
-         "Orvane", "C.UTF-8", true,
-         [](const fs::path& dir) {
-             testfiles::WriteFile(dir / "elsewhere.dat", "not a save");
-             fs::create_symlink("elsewhere.dat", dir / "scr003.tmp");
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, linkAfter,
-         {}},
-        {"a FIFO named like a save is an empty slot, and the run does not hang", false, "Orvane",
-         "C.UTF-8", true,
-         [](const fs::path& dir) {
-             EXPECT_EQ(mkfifo((dir / "scr005.sav").c_str(), 0644), 0);
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, fifoAfter,
-         {}},
-        {"a save another program holds open is reported and left as it is", true, "Orvane",
-         "C.UTF-8", true,
-         [](const fs::path& dir) {
-             auto held = std::make_shared<HeldOpen>(dir / "scr000.sav");
-             EXPECT_TRUE(held->ready()) << "the helper could not hold the save open";
-             return std::shared_ptr<void>(held);
-         },
-         [](const fs::path& dir) {
-             return CorrectionSaid(Said(FormatText(texts::kCannotRead,
-                                                   PathSaid(dir, "scr000.sav").c_str())) +
-                                   SaidSlot(3));
-         },
-         heldAfter, {}},
-        {"a save the game is writing (sharing reads and writes) is not read", true, "Orvane",
-         "C.UTF-8", true,
-         [](const fs::path& dir) { return Hold(dir / "scr000.sav", HeldOpen::Mode::Writing); },
-         [](const fs::path& dir) {
-             return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
-                                   SaidSlot(3));
-         },
-         heldAfter, {}},
+        Row("a Japanese folder with the ANSI code page at 1252")
+            .In("ゲーム/オルヴァン", "C.UTF-8")
+            .Preparing(Writing({{"scr005.sav", "damaged"}}))
+            .Saying(saidDamaged)
+            .Leaving(damagedAfter),
+        Row("a Japanese folder with the ANSI code page at 932")
+            .In("ゲーム/オルヴァン", "ja_JP.UTF-8")
+            .Preparing(Writing({{"scr005.sav", "damaged"}}))
+            .Saying(saidDamaged)
+            .Leaving(damagedAfter),
+        Row("a read-only save is reported and left as it is")
+            .Preparing(ReadOnly("scr003.sav"))
+            .Saying([](const fs::path& dir) {
+                return CorrectionSaid(SaidSlot(0) +
+                                      ProblemSaid(texts::kCannotReplace, dir, "scr003.sav"));
+            })
+            .Leaving(With(kCorrected, {{"scr003.sav", kSave2}}, {"scr003.old"})),
+        Row("a stale work file that links elsewhere: the file it names is left alone")
+            .Preparing([](const fs::path& dir) {
+                testfiles::WriteFile(dir / "elsewhere.dat", "not a save");
+                fs::create_symlink("elsewhere.dat", dir / "scr003.tmp");
+                return std::shared_ptr<void>();
+            })
+            .Leaving(With(kCorrected, {{"elsewhere.dat", "not a save"}})),
+        Row("a FIFO named like a save is an empty slot, and the run does not hang")
+            .Preparing([](const fs::path& dir) {
+                EXPECT_EQ(mkfifo((dir / "scr005.sav").c_str(), 0644), 0);
+                return std::shared_ptr<void>();
+            })
+            .Leaving(With(kCorrected, {{"scr005.sav", "<other>"}})),
+        Row("a save another program holds open is reported and left as it is")
+            .OnlyUnderWine()
+            .Preparing(Hold("scr000.sav", HeldOpen::Mode::SharingNothing))
+            .Saying([](const fs::path& dir) {
+                return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
+                                      SaidSlot(3));
+            })
+            .Leaving(heldAfter),
+        Row("a save the game is writing (sharing reads and writes) is not read")
+            .OnlyUnderWine()
+            .Preparing(Hold("scr000.sav", HeldOpen::Mode::Writing))
+            .Saying([](const fs::path& dir) {
+                return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
+                                      SaidSlot(3));
+            })
+            .Leaving(heldAfter),
         // Wine shows a file without write permission as read-only; a read-only history file is
         // one the player may have made so on purpose, and Windows would not delete it.
-        {"a read-only history file is named and stays, the others go", false, "Orvane",
-         "C.UTF-8", true,
-         [](const fs::path& dir) {
-             fs::permissions(dir / "a0.dat", fs::perms::owner_read | fs::perms::group_read |
-                                                 fs::perms::others_read);
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path& dir) {
-             return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
-                                   ProblemSaid(texts::kCannotDelete, dir, "a0.dat"));
-         },
-         readOnlyHistoryAfter, {}},
-        {"a history file the game holds open is named and stays, the others go", true,
-         "Orvane", "C.UTF-8", true,
-         [](const fs::path& dir) {
-             return Hold(dir / "S01.DAT", HeldOpen::Mode::SharingNothing);
-         },
-         [](const fs::path& dir) {
-             return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
-                                   ProblemSaid(texts::kCannotDelete, dir, "S01.DAT"));
-         },
-         heldHistoryAfter, {}},
+        Row("a read-only history file is named and stays, the others go")
+            .Preparing(ReadOnly("a0.dat"))
+            .Saying([](const fs::path& dir) {
+                return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
+                                      ProblemSaid(texts::kCannotDelete, dir, "a0.dat"));
+            })
+            .Leaving(With(kCorrected, {{"a0.dat", "read"}}, {"a0.dat.old"})),
+        Row("a history file the game holds open is named and stays, the others go")
+            .OnlyUnderWine()
+            .Preparing(Hold("S01.DAT", HeldOpen::Mode::SharingNothing))
+            .Saying([](const fs::path& dir) {
+                return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
+                                      ProblemSaid(texts::kCannotDelete, dir, "S01.DAT"));
+            })
+            .Leaving(With(kCorrected, {{"S01.DAT", "read"}}, {"S01.DAT.old"})),
         // A removal under Wine renames an empty file of the program's own over the name first;
         // a run stopped between its two steps leaves it beside the files.
-        {"a temporary file a stopped removal left is taken away; another .tmp stays", true,
-         "Orvane", "C.UTF-8", true,
-         [](const fs::path& dir) {
-             testfiles::WriteFiles(dir, {{"orv1A2B.tmp", ""}, {"other.tmp", "the player's"}});
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); },
-         [] {
-             Files after = kCorrected;
-             after["other.tmp"] = "the player's";
-             return after;
-         }(),
-         {}},
-        {"UAC off by policy: a twin with the game's files is none of theirs, the run is normal",
-         true, "Orvane", "C.UTF-8", true,
-         [](const fs::path& dir) { return TwinUnderPolicy(dir, "EnableLUA"); },
-         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, kCorrected,
-         {{"scr000.sav", kSave2}, {"a0.dat", "read"}}},
-        {"virtualization off by policy: the run is normal", true, "Orvane", "C.UTF-8", true,
-         [](const fs::path& dir) { return TwinUnderPolicy(dir, "EnableVirtualization"); },
-         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, kCorrected,
-         {{"scr000.sav", kSave2}, {"a0.dat", "read"}}},
-        {"a VirtualStore twin without the game's files: the run is normal", true, "Orvane",
-         "C.UTF-8", true,
-         [](const fs::path& dir) {
-             fs::create_directories(TwinOf(dir));
-             testfiles::WriteFile(TwinOf(dir) / "config.dat", "settings");
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path&) { return CorrectionSaid(SaidSlot(0) + SaidSlot(3)); }, kCorrected,
-         {{"config.dat", "settings"}}},
+        Row("a temporary file a stopped removal left is taken away; another .tmp stays")
+            .OnlyUnderWine()
+            .Preparing(Writing({{"orv1A2B.tmp", ""}, {"other.tmp", "the player's"}}))
+            .Leaving(With(kCorrected, {{"other.tmp", "the player's"}})),
+        Row("UAC off by policy: a twin with the game's files is none of theirs, the run is normal")
+            .OnlyUnderWine()
+            .Preparing(TwinUnderPolicy("EnableLUA"))
+            .Leaving(kCorrected, gameFiles),
+        Row("virtualization off by policy: the run is normal")
+            .OnlyUnderWine()
+            .Preparing(TwinUnderPolicy("EnableVirtualization"))
+            .Leaving(kCorrected, gameFiles),
+        Row("a VirtualStore twin without the game's files: the run is normal")
+            .OnlyUnderWine()
+            .Preparing(Twin({{"config.dat", "settings"}}))
+            .Leaving(kCorrected, {{"config.dat", "settings"}}),
         // Under Wine the program never sees the game's VirtualStore the way a virtualized game
         // does (its token: not virtualized, elevation type full): where the twin holds the
         // game's files, nothing is changed in either folder.
-        {"a VirtualStore twin with the game's files: nothing changes, the player is told where",
-         true, "Orvane", "C.UTF-8", false,
-         [](const fs::path& dir) {
-             fs::create_directories(TwinOf(dir));
-             testfiles::WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}, {"a0.dat", "read"}});
-             return std::shared_ptr<void>();
-         },
-         [](const fs::path& dir) {
-             // LOCALAPPDATA as Wine sets it, C:\users\<user>\AppData\Local.
-             const std::string user =
-                 WineEnvironment::LocalAppData().parent_path().parent_path().filename();
-             const std::string twin = "C:\\users\\" + user + "\\AppData\\Local\\VirtualStore" +
-                                      layout::WindowsPath(fs::canonical(dir)).substr(2);
-             return Said(FormatText(texts::kGameFilesElsewhere, Cp932FromUtf8(twin).c_str()));
-         },
-         kInstalled, {{"scr000.sav", kSave2}, {"a0.dat", "read"}}},
+        Row("a VirtualStore twin with the game's files: nothing changes, the player is told where")
+            .OnlyUnderWine()
+            .Preparing(Twin(gameFiles))
+            .Stopping(ToldTwin)
+            .Leaving(kInstalled, gameFiles),
     };
     for (const FilesCase& row : cases) {
         if (row.wineOnly && !UnderWine()) continue;
@@ -688,14 +709,11 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         testfiles::ScopedTempDir parent;
         const fs::path dir = parent.path() / fs::u8path(row.folder);
         fs::create_directories(dir);
-        Installation installation(dir);
-        testfiles::WriteFiles(dir, kInstalled);
-        installation.Register(true);
+        GameFolder installation(kInstalled, dir);
         const std::shared_ptr<void> alive = row.prepare(dir);
         RunOptions options;
         options.environment = {"LANG=" + row.lang, "LC_ALL=" + row.lang};
-        if (row.asks) options.script.push_back({Said(texts::kPrompt), {"y"}});
-        options.script.push_back({Said(texts::kPressAnyKey), {"k"}});
+        options.script = Answering(row.asks ? "y" : "");
         const Finished run = RunProgram(options);
         // A run that never ends waits out its time limit: the rows after it would too.
         ASSERT_TRUE(run.finished) << Describe(run);
@@ -703,10 +721,8 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(testfiles::DirectoryContents(dir), row.after);
         if (!row.twinAfter.empty()) {
-            EXPECT_EQ(testfiles::DirectoryContents(TwinOf(dir)), row.twinAfter);
+            EXPECT_EQ(testfiles::DirectoryContents(VirtualStoreTwin(dir)), row.twinAfter);
         }
-        std::error_code ignored;
-        fs::remove_all(WineEnvironment::LocalAppData() / "VirtualStore", ignored);
     }
 }
 
@@ -714,11 +730,9 @@ struct RestoreCase {
     const char* name;
     bool wineOnly;
     Files before;
-    // Prepares the folder before each run; may keep something alive through it.
-    std::function<std::shared_ptr<void>(const fs::path& dir)> prepare;
-    int runs;  // how many times the restore program runs, answered y each time
-    // What the last run says after the banner; given the game folder.
-    std::function<std::string(const fs::path& dir)> said;
+    Prepare prepare;  // before each run
+    int runs;         // how many times the restore program runs, answered y each time
+    SaidIn said;      // by the last run
     Files after;
 };
 
@@ -729,49 +743,31 @@ std::string RestoreSaid(const std::string& slotLines) {
 
 TEST(Program, RestoresTheBackups) {
     ORVANE_REQUIRE_RESTORE_PROGRAM();
-    Files onlyOne = kCorrected;
-    onlyOne["scr005.sav"] = kSave;      // a save without a backup
-    onlyOne["scr006.old"] = kSave2;     // a backup without a save
-    Files onlyOneAfter = kRestored;
-    onlyOneAfter["scr005.sav"] = kSave;
-    onlyOneAfter["scr006.old"] = kSave2;
-    Files heldAfter = kRestored;
-    heldAfter["scr000.sav"] = kSaveCorrected;
-    heldAfter["scr000.old"] = kSave;
-    const auto nothing = [](const fs::path&) { return std::shared_ptr<void>(); };
+    // A save without a backup, and a backup without a save.
+    const Files onlyOne = {{"scr005.sav", kSave}, {"scr006.old", kSave2}};
+    const Files heldAfter = With(kRestored, {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave}});
     const auto bothSwapped = [](const fs::path&) {
         return RestoreSaid(SaidRestoring(0) + SaidRestoring(3));
     };
-    Files historySince = kCorrected;
-    historySince["a0.dat"] = "written since";
-    Files historySinceAfter = kRestored;
-    historySinceAfter["a0.dat.old"] = "written since";
     const RestoreCase cases[] = {
         {"each save and its backup change places; a slot with only one is left alone", false,
-         onlyOne, nothing, 1, bothSwapped, onlyOneAfter},
+         With(kCorrected, onlyOne), Nothing(), 1, bothSwapped, With(kRestored, onlyOne)},
         {"a history file the game wrote since the correction becomes the backup", false,
-         historySince, nothing, 1, bothSwapped, historySinceAfter},
-        {"run twice, the files are back byte for byte", false, kCorrected, nothing, 2,
+         With(kCorrected, {{"a0.dat", "written since"}}), Nothing(), 1, bothSwapped,
+         With(kRestored, {{"a0.dat.old", "written since"}})},
+        {"run twice, the files are back byte for byte", false, kCorrected, Nothing(), 2,
          bothSwapped, kCorrected},
         // Wine shows a file without write permission as read-only, which Windows renames no
         // file over; natively it would be replaced.
         {"a read-only backup is named and stays; the others go on", true, kCorrected,
-         [](const fs::path& dir) {
-             fs::permissions(dir / "scr000.old", fs::perms::owner_write | fs::perms::group_write |
-                                                     fs::perms::others_write,
-                             fs::perm_options::remove);
-             return std::shared_ptr<void>();
-         },
-         1,
+         ReadOnly("scr000.old"), 1,
          [](const fs::path& dir) {
              return RestoreSaid(ProblemSaid(texts::kCannotReplace, dir, "scr000.old") +
                                 SaidRestoring(3));
          },
          heldAfter},
         {"a save another program holds open is named and stays; the others go on", true,
-         kCorrected,
-         [](const fs::path& dir) { return Hold(dir / "scr000.sav", HeldOpen::Mode::SharingNothing); },
-         1,
+         kCorrected, Hold("scr000.sav", HeldOpen::Mode::SharingNothing), 1,
          [](const fs::path& dir) {
              return RestoreSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
                                 SaidRestoring(3));
@@ -781,16 +777,14 @@ TEST(Program, RestoresTheBackups) {
     for (const RestoreCase& row : cases) {
         if (row.wineOnly && !UnderWine()) continue;
         SCOPED_TRACE(row.name);
-        Installation installation;
+        GameFolder installation(row.before);
         const fs::path& dir = installation.dir();
-        testfiles::WriteFiles(dir, row.before);
-        installation.Register(true);
         Finished run;
         for (int time = 0; time < row.runs; ++time) {
             const std::shared_ptr<void> alive = row.prepare(dir);
             RunOptions options;
             options.program = RestoreProgramPath();
-            options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+            options.script = Answering("y");
             run = RunProgram(options);
             ASSERT_TRUE(run.finished) << Describe(run);
         }
@@ -805,13 +799,11 @@ TEST(Program, RestoresTheBackups) {
 TEST(Program, RestoreAfterCorrectionGivesTheSavesBack) {
     ORVANE_REQUIRE_PROGRAM();
     ORVANE_REQUIRE_RESTORE_PROGRAM();
-    Installation installation;
-    testfiles::WriteFiles(installation.dir(), kInstalled);
-    installation.Register(true);
+    GameFolder installation(kInstalled);
     const auto run = [](const std::string& program) {
         RunOptions options;
         options.program = program;
-        options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+        options.script = Answering("y");
         const Finished finished = RunProgram(options);
         EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
     };
@@ -849,26 +841,17 @@ TEST(Program, FindsTheVirtualStoreTwinOfAFolderRecordedByItsShortName) {
     testfiles::ScopedTempDir parent;
     const fs::path dir = parent.path() / "Orvane Selvanna";
     fs::create_directories(dir);
-    Installation installation(dir);
-    testfiles::WriteFiles(dir, kInstalled);
+    GameFolder installation(kInstalled, dir);
     const std::string shortPath = ShortPathOf(dir);
     ASSERT_NE(shortPath.find('~'), std::string::npos) << "no short name: " << shortPath;
     installation.RegisterValue(shortPath);
-    fs::create_directories(TwinOf(dir));
-    testfiles::WriteFiles(TwinOf(dir), {{"scr000.sav", kSave2}});
+    Twin({{"scr000.sav", kSave2}})(dir);
     RunOptions options;
-    options.script = {{Said(texts::kPressAnyKey), {"k"}}};
+    options.script = Answering("");
     const Finished run = RunProgram(options);
     ASSERT_TRUE(run.finished) << Describe(run);
-    const std::string user = WineEnvironment::LocalAppData().parent_path().parent_path().filename();
-    const std::string twin = "C:\\users\\" + user + "\\AppData\\Local\\VirtualStore" +
-                             layout::WindowsPath(fs::canonical(dir)).substr(2);
-    EXPECT_EQ(run.output,
-              Ended(Said(FormatText(texts::kGameFilesElsewhere, Cp932FromUtf8(twin).c_str()))))
-        << Describe(run);
+    EXPECT_EQ(run.output, Ended(ToldTwin(dir))) << Describe(run);
     EXPECT_EQ(testfiles::DirectoryContents(dir), kInstalled);
-    std::error_code ignored;
-    fs::remove_all(WineEnvironment::LocalAppData() / "VirtualStore", ignored);
 }
 
 // An installer may record the folder with an environment variable in it: the value is expanded
@@ -878,12 +861,11 @@ TEST(Program, FindsAGameRecordedWithAnExpandableValue) {
     testfiles::ScopedTempDir parent;
     const fs::path dir = parent.path() / "Orvane";
     fs::create_directories(dir);
-    Installation installation(dir);
-    testfiles::WriteFiles(dir, kInstalled);
+    GameFolder installation(kInstalled, dir);
     installation.RegisterValue("%ORVANE_GAMES%\\Orvane", true);
     RunOptions options;
     options.environment = {"ORVANE_GAMES=" + layout::WindowsPath(fs::canonical(parent.path()))};
-    options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+    options.script = Answering("y");
     const Finished run = RunProgram(options);
     ASSERT_TRUE(run.finished) << Describe(run);
     EXPECT_EQ(run.output, Ended(Confirmed({0, 3}).said)) << Describe(run);
@@ -902,7 +884,11 @@ TEST(Program, TakesNoFolderFromAValueThatIsNoFullPath) {
     testfiles::WriteFiles(game, kInstalled);
     // The folder's path without its drive, "\tmp\...": rooted on whatever drive is current.
     const std::string rooted = layout::WindowsPath(fs::canonical(game)).substr(2);
-    const fs::path before = fs::current_path();
+    // Started there, and back where it was when the test ends, however it ends.
+    const std::shared_ptr<void> startedThere(nullptr, [before = fs::current_path()](void*) {
+        std::error_code ignored;
+        fs::current_path(before, ignored);
+    });
     fs::current_path(started.path());
     for (const std::string& value : {std::string("."), std::string("Orvane"),
                                      std::string(".\\Orvane"), std::string("Z:Orvane"), rooted,
@@ -911,7 +897,7 @@ TEST(Program, TakesNoFolderFromAValueThatIsNoFullPath) {
         Installation installation(game);
         installation.RegisterValue(value);
         RunOptions options;
-        options.script = {{Said(texts::kPressAnyKey), {"k"}}};
+        options.script = Answering("");
         const Finished run = RunProgram(options);
         ASSERT_TRUE(run.finished) << Describe(run);
         EXPECT_EQ(run.output, Ended(ToldNotInstalled().said)) << Describe(run);
@@ -920,16 +906,13 @@ TEST(Program, TakesNoFolderFromAValueThatIsNoFullPath) {
         EXPECT_EQ(testfiles::DirectoryContents(started.path()), startedAfter);
         EXPECT_EQ(testfiles::DirectoryContents(game), kInstalled);
     }
-    fs::current_path(before);
 }
 
 // On a terminal the texts must be readable: UTF-8 where the locale is UTF-8 (natively, and
 // under Wine, whose console shows the program's Unicode in the terminal's character set).
 TEST(Program, ShowsJapaneseOnAUtf8Terminal) {
     ORVANE_REQUIRE_PROGRAM();
-    Installation installation;
-    testfiles::WriteFile(layout::SlotFile(installation.dir(), 0, "sav"), kSave);
-    installation.Register(true);
+    GameFolder installation({{"scr000.sav", kSave}});
     RunOptions options;
     options.outputToTerminal = true;
     options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};

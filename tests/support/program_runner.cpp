@@ -140,6 +140,23 @@ void Installation::RegisterValue(const std::string& value, bool expandable) {
     ASSERT_TRUE(layout::WriteWinePrefix(prefix_.path(), keys));
 }
 
+GameFolder::GameFolder(const testfiles::Files& files, const fs::path& gameDir)
+    : Installation(gameDir) {
+    testfiles::WriteFiles(dir(), files);
+    Register(true);
+}
+
+GameFolder::~GameFolder() {
+    if (!UnderWine()) return;
+    std::error_code ignored;
+    fs::remove_all(WineEnvironment::LocalAppData() / "VirtualStore", ignored);
+}
+
+fs::path VirtualStoreTwin(const fs::path& dir) {
+    const std::string path = fs::canonical(dir).string();
+    return WineEnvironment::LocalAppData() / "VirtualStore" / path.substr(1);
+}
+
 std::string Said(const std::string& text) {
     if (!UnderWine()) return text;
     std::string crlf;  // the Windows program's stdout is in text mode
@@ -195,6 +212,13 @@ Finished RunProgram(const RunOptions& options) {
         run = RunOnce(options);
     }
     return run;
+}
+
+std::vector<Keys> Answering(const std::string& atPrompt) {
+    std::vector<Keys> script;
+    if (!atPrompt.empty()) script.push_back({Said(texts::kPrompt), {atPrompt}});
+    script.push_back({Said(texts::kPressAnyKey), {"k"}});
+    return script;
 }
 
 }  // namespace runner

@@ -118,6 +118,19 @@ public:
     testfiles::ScopedTempDir dir_;
 };
 
+// A game installed for one test row: a folder holding `files` (in gameDir, or a new temporary
+// folder), registered as the installation directory. When it goes, its folder goes (unless
+// the test failed: then it is kept for inspection), and so does every VirtualStore twin the
+// row made in Wine's prefix, however the row ended: no row finds another's.
+class GameFolder : public Installation {
+public:
+    explicit GameFolder(const testfiles::Files& files, const fs::path& gameDir = fs::path());
+    ~GameFolder();
+};
+
+// The folder where Windows keeps a virtualized game's own files for dir, in Wine's prefix.
+fs::path VirtualStoreTwin(const fs::path& dir);
+
 // A text as the program writes it to a file: CRLF line ends from the Windows program.
 std::string Said(const std::string& text);
 std::string SaidSlot(int slot);
@@ -148,5 +161,9 @@ struct RunOptions {
 
 // Runs the program once.
 Finished RunProgram(const RunOptions& options);
+
+// The keys of the usual dialogue: `atPrompt` at the prompt, then a key at the closing request.
+// With atPrompt empty, only the closing key: for a run that asks nothing.
+std::vector<Keys> Answering(const std::string& atPrompt);
 
 }  // namespace runner
