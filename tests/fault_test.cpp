@@ -42,6 +42,7 @@
 namespace {
 
 using namespace runner;
+using testfiles::Files;
 
 struct SlotFixture {
     int slot;
@@ -75,14 +76,26 @@ std::string SlotPath(const fs::path& dir, int slot, const char* extension) {
     return layout::SlotFile(dir, slot, extension).string();
 }
 
-// The read history: a history file with a backup of an earlier correction, which the purge
-// replaces.
-void Populate(const fs::path& dir) {
+// The folder the correction starts in: both saves, and a history file with a backup of an
+// earlier correction, which the purge replaces.
+Files Populated() {
+    Files files = {{"a0.dat", "read"}, {"a0.dat.old", "an earlier correction's"}};
     for (const SlotFixture& slot : Slots()) {
-        testfiles::WriteFile(SlotPath(dir, slot.slot, "sav"), slot.original);
+        files[layout::SlotFileName(slot.slot, "sav")] = slot.original;
     }
-    testfiles::WriteFile(dir / "a0.dat", "read");
-    testfiles::WriteFile(dir / "a0.dat.old", "an earlier correction's");
+    return files;
+}
+
+// The folder the restore program starts in: each save corrected, its backup the save as it
+// was; the read history one file set aside by the correction, and one the game wrote since
+// beside the one set aside.
+Files PopulatedCorrected() {
+    Files files = {{"a0.dat.old", "read"}, {"r0.dat", "written since"}, {"r0.dat.old", "set aside"}};
+    for (const SlotFixture& slot : Slots()) {
+        files[layout::SlotFileName(slot.slot, "sav")] = slot.corrected;
+        files[layout::SlotFileName(slot.slot, "old")] = slot.original;
+    }
+    return files;
 }
 
 bool Exists(const std::string& path) {
@@ -103,7 +116,7 @@ bool HistoryKept(const fs::path& dir, const std::string& history, const std::str
     return false;
 }
 
-// The promise to the player, checked at any moment of a run.
+// The correction's promise to the player, checked at any moment of a run.
 void ExpectSavesSafe(const fs::path& dir) {
     for (const SlotFixture& slot : Slots()) {
         SCOPED_TRACE("slot " + std::to_string(slot.slot));
@@ -151,23 +164,74 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
 
 // Running the tool again after any fault: every save corrected, its backup the save as it was
 // before that run, no work file and no temporary file of the program's own left.
-void ExpectNormalRerun(const Installation& installation) {
+void ExpectNormalRerun(const fs::path& dir) {
     std::map<int, std::string> before;
     for (const SlotFixture& slot : Slots()) {
-        before[slot.slot] = testfiles::ReadFile(SlotPath(installation.dir(), slot.slot, "sav"));
+        before[slot.slot] = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
     }
     const Finished run = RunTool({});
     EXPECT_TRUE(CompletedNormally(run)) << run.output;
     for (const SlotFixture& slot : Slots()) {
         SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
-        const fs::path& dir = installation.dir();
         EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) == slot.corrected);
         EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "old")) == before[slot.slot]);
         EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "tmp")));
     }
-    const fs::path& dir = installation.dir();
     EXPECT_FALSE(Exists((dir / "a0.dat").string())) << "the history is still in the game's sight";
     EXPECT_EQ(testfiles::ReadFile(dir / "a0.dat.old"), "read");
+    EXPECT_EQ(Leftovers(dir), std::vector<std::string>());
+}
+
+// The restore program's promise at any moment of a run: each slot's two versions are on disk,
+// as the save, the backup or the slot's third name, and the save's name holds one of them
+// whole; every history version is under one of its names.
+void ExpectBothKept(const fs::path& dir) {
+    for (const SlotFixture& slot : Slots()) {
+        SCOPED_TRACE("slot " + std::to_string(slot.slot));
+        const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
+        ASSERT_TRUE(Exists(SlotPath(dir, slot.slot, "sav"))) << "the save is gone";
+        EXPECT_TRUE(save == slot.original || save == slot.corrected)
+            << "the save holds neither version whole (" << save.size() << " bytes)";
+        bool original = false, corrected = false;
+        for (const char* extension : {"sav", "old", "swp"}) {
+            const std::string path = SlotPath(dir, slot.slot, extension);
+            if (!Exists(path)) continue;
+            const std::string bytes = testfiles::ReadFile(path);
+            original = original || bytes == slot.original;
+            corrected = corrected || bytes == slot.corrected;
+        }
+        EXPECT_TRUE(original) << "the save as it was before the correction is nowhere";
+        EXPECT_TRUE(corrected) << "the corrected save is nowhere";
+    }
+    EXPECT_TRUE(HistoryKept(dir, "a0.dat", "read")) << "the history set aside is nowhere";
+    EXPECT_TRUE(HistoryKept(dir, "r0.dat", "written since")) << "the new history is nowhere";
+    EXPECT_TRUE(HistoryKept(dir, "r0.dat", "set aside")) << "the history set aside is nowhere";
+}
+
+// Run again after a fault: it ends normally, and each slot is a save and its backup, one
+// version each, with no third name, work file or file of the program's own left.
+void ExpectNormalRestoreRerun(const fs::path& dir) {
+    const Finished run = RunTool({}, RestoreProgramPath());
+    EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+    for (const SlotFixture& slot : Slots()) {
+        SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
+        const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
+        const std::string backup = testfiles::ReadFile(SlotPath(dir, slot.slot, "old"));
+        EXPECT_TRUE((save == slot.original && backup == slot.corrected) ||
+                    (save == slot.corrected && backup == slot.original));
+        EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "swp")));
+    }
+    // Each history name a file and its backup again, or one of the two alone.
+    const auto contents = [&](const char* name) {
+        return Exists((dir / name).string()) ? testfiles::ReadFile(dir / name) : "(none)";
+    };
+    const std::pair<std::string, std::string> a0 = {contents("a0.dat"), contents("a0.dat.old")};
+    const std::pair<std::string, std::string> r0 = {contents("r0.dat"), contents("r0.dat.old")};
+    EXPECT_TRUE(a0 == std::make_pair(std::string("read"), std::string("(none)")) ||
+                a0 == std::make_pair(std::string("(none)"), std::string("read")));
+    EXPECT_TRUE(r0 == std::make_pair(std::string("written since"), std::string("set aside")) ||
+                r0 == std::make_pair(std::string("set aside"), std::string("written since")));
+    for (const char* third : {"a0.dat.swp", "r0.dat.swp"}) EXPECT_FALSE(Exists((dir / third).string()));
     EXPECT_EQ(Leftovers(dir), std::vector<std::string>());
 }
 
@@ -354,9 +418,7 @@ Finished RunFaulted(Side side, const std::vector<fs::path>& files, const std::st
 
 // How many times the run makes `call` on `path`.
 int CountCalls(const std::string& call, const std::string& pathOf) {
-    Installation installation;
-    Populate(installation.dir());
-    installation.Register(true);
+    GameFolder installation(Populated());
     testfiles::ScopedTempDir scratch;
     const std::string trace = scratch / "trace";
     std::vector<std::string> command = {"strace", "-f", "-qq", "-o", trace, "-e", "trace=" + call};
@@ -377,25 +439,76 @@ int FailuresSoFar() {
     return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
 
-class Faults : public testing::Test {
+// How the run before a power cut ends: normally, or killed at the Nth call of a kind that
+// touches the game's names (natively the program's own; under Wine a rename is the
+// wineserver's).
+struct Stopped {
+    const char* calls = nullptr;  // strace's names of the calls; nullptr: the run ends normally
+    int when = 0;
+    bool natively = false;      // a call only the native build makes: the folder's flush
+    bool fileSystem = false;    // a call of the file system's side (see FileSystemSide)
+};
+
+constexpr char kRenames[] = "rename,renameat,renameat2";
+
+Stopped AtRename(int when) { return {kRenames, when, false, true}; }
+// Natively only: Windows has no call that flushes a folder.
+Stopped AtFolderFlush(int when) { return {"fsync,fdatasync", when, true, false}; }
+
+struct PowerCutCase {
+    const char* name;
+    const char* mountOptions;
+    std::chrono::seconds cutAfter;  // from the end of the run to the moment the image is copied
+    // Every save as the finished run leaves it after the cut; else only what the program
+    // promises at every moment.
+    bool allDone;
+    Stopped stopped = {};
+};
+
+// A program the fault suite is put to: the folder it starts in, what it promises at every
+// moment of a run and after the run that follows, and its own rows.
+struct FaultedProgram {
+    const char* name;  // in the tests' names
+    bool restore;      // the restore program; else the correction
+    Files (*before)();
+    void (*expectKept)(const fs::path& dir);   // at any moment of a run
+    void (*expectRerun)(const fs::path& dir);  // a run after a fault: it puts all in order
+    std::string SlotFixture::*finished;        // a save, once the run is done
+    int leastKillPoints;                       // a kill sweep that strikes fewer missed calls
+    void (*putFailures)();                     // its failures (see below)
+    std::vector<PowerCutCase> (*powerCuts)();
+    // On a disk that keeps only what was flushed: the names whose versions must each stay
+    // under one of their names, and the history's names, each holding none or a whole version.
+    std::vector<std::string> kept, histories;
+
+    std::string path() const { return restore ? RestoreProgramPath() : ProgramPath(); }
+};
+
+// The program under test, as the figures name it.
+std::string ProgramName(const std::string& program) {
+    return program + (UnderWine() ? " under " + WineLoader() : std::string());
+}
+
+// A row's program, as a failure names it.
+void PrintTo(const FaultedProgram& program, std::ostream* out) { *out << program.name; }
+
+// Every test of a program under faults starts from a run without faults that completes:
+// without one, each faulty run would only wait out its time limit, hundreds of times over in
+// the kill sweep.
+class ProgramFaults : public testing::TestWithParam<FaultedProgram> {
 protected:
     void SetUp() override {
-        ORVANE_REQUIRE_PROGRAM();
-        // Every fault is set against a run that completes: without one, each faulty run would
-        // only wait out its time limit, hundreds of times over in the kill sweep.
-        Installation installation;
-        Populate(installation.dir());
-        installation.Register(true);
-        const Finished run = RunTool({});
+        const std::string program = GetParam().path();
+        if (program.empty() || !fs::exists(program)) ORVANE_CANNOT_RUN("no program at " + program);
+        GameFolder installation(GetParam().before());
+        const Finished run = RunTool({}, program);
         ASSERT_TRUE(CompletedNormally(run)) << "a run without faults does not complete:\n"
                                             << Describe(run);
     }
 };
 
-// The program under test, as the figures name it.
-std::string ProgramName() {
-    return ProgramPath() + (UnderWine() ? " under " + WineLoader() : std::string());
-}
+// The same fixture, for the rows of the correction alone.
+class CorrectionFaults : public ProgramFaults {};
 
 // Calls that open, create, link, rename and delete: the program's own natively, the
 // wineserver's under Wine.
@@ -442,11 +555,11 @@ struct Sweep {
     int violations = 0;  // of them, those after which a check failed
 };
 
-// Kills the program (empty: the tool), or under Wine the wineserver, at the Nth call of each
-// kind on the game's files, for every N the run reaches (or a sample of them), in a folder
-// laid out by `populate`; `check` looks at the folder after each kill. Prints the figures.
-Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std::string& program,
-                const std::function<void(const Installation&)>& check) {
+// Kills the program, or under Wine the wineserver, at the Nth call of each kind on the game's
+// files, for every N the run reaches (or a sample of them), in a folder holding `before`;
+// `check` looks at the folder after each kill. Prints the figures.
+Sweep KillSweep(const Files& before, const std::string& program,
+                const std::function<void(const fs::path& dir)>& check) {
     Sweep total;
     for (const CallKind& kind : CallKinds()) {
         Sweep sweep;
@@ -455,16 +568,14 @@ Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std:
         for (int n = 1; n < kSweepLimit; n = NextKillPoint(n)) {
             SCOPED_TRACE(std::string(kind.name) + " of the " + SideName(kind.side) + " #" +
                          std::to_string(n));
-            Installation installation;
-            populate(installation.dir());
-            installation.Register(true);
+            GameFolder installation(before);
             const Finished run = RunFaulted(kind.side, GameNames(installation.dir()), kind.calls,
                                             "signal=KILL:when=" + std::to_string(n), program);
             if (CompletedNormally(run)) break;  // the run never reached that call
             EXPECT_LT(NextKillPoint(n), kSweepLimit) << "the sweep does not end";
             ++sweep.points;
             const int failuresBefore = FailuresSoFar();
-            check(installation);
+            check(installation.dir());
             if (FailuresSoFar() != failuresBefore) ++sweep.violations;
         }
         std::printf("kill sweep, %s of the %s: %d kill points, %d with a violation\n", kind.name,
@@ -473,24 +584,32 @@ Sweep KillSweep(const std::function<void(const fs::path&)>& populate, const std:
         total.violations += sweep.violations;
     }
     std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n",
-                (program.empty() ? ProgramName() : program).c_str(),
-                FullSweep() ? "" : ", a sample", total.points, total.violations);
+                ProgramName(program).c_str(), FullSweep() ? "" : ", a sample", total.points,
+                total.violations);
     return total;
 }
 
-// Checks the saves after each kill and after running the tool again.
-TEST_F(Faults, KillAtEveryStepNeverCostsASave) {
+// Checks the folder after each kill and after running the program again.
+TEST_P(ProgramFaults, KillAtEveryStepLosesNothing) {
     ORVANE_REQUIRE_STRACE();
-    const Sweep sweep = KillSweep(Populate, "", [](const Installation& installation) {
-        ExpectSavesSafe(installation.dir());
-        ExpectNormalRerun(installation);
+    const FaultedProgram& program = GetParam();
+    const Sweep sweep = KillSweep(program.before(), program.path(), [&](const fs::path& dir) {
+        program.expectKept(dir);
+        program.expectRerun(dir);
     });
-    EXPECT_GT(sweep.points, 20);
+    EXPECT_GT(sweep.points, program.leastKillPoints);
+}
+
+// Failures the program meets, each put to whichever process makes the call: none may cost a
+// save or a version, and each must be told unless it was overcome.
+TEST_P(ProgramFaults, EveryFailureIsToldAndLosesNothing) {
+    ORVANE_REQUIRE_STRACE();
+    GetParam().putFailures();
 }
 
 enum class SlotOutcome { Corrected, AsItWas };
 
-// What a failure must come to on one build.
+// What a failure must come to.
 struct FailureOutcome {
     SlotOutcome slot0;
     SlotOutcome slot1;
@@ -501,6 +620,14 @@ struct FailureOutcome {
     bool killed = false;  // the fault ends the program; the next run must make everything right
 };
 
+// How a failure row goes under Wine: as natively, to another outcome, or not at all.
+struct WineRow {
+    bool runs = true;
+    std::optional<FailureOutcome> otherwise = std::nullopt;
+};
+WineRow Otherwise(const FailureOutcome& outcome) { return {true, outcome}; }
+const WineRow kNotUnderWine = {false};
+
 // How a failure is put to the program: strace's inject= at the side's calls that touch the
 // files named, or a wrapper of the program's own (a file-size limit).
 struct FailureCase {
@@ -509,9 +636,9 @@ struct FailureCase {
     const char* calls;               // strace's names of the calls that fail
     std::string fault;               // how, as strace's inject= says it
     std::vector<std::string> files;  // the names in the game folder it strikes; none: any
-    FailureOutcome natively;
-    std::optional<FailureOutcome> underWine;  // none: the row does not run under Wine
-    std::vector<std::string> wrapper = {};    // before the program instead of strace
+    FailureOutcome outcome;
+    WineRow underWine = {};
+    std::vector<std::string> wrapper = {};  // before the program instead of strace
 };
 
 std::vector<std::string> FileSizeLimit(bool ignoreSignal) {
@@ -521,12 +648,11 @@ std::vector<std::string> FileSizeLimit(bool ignoreSignal) {
             "bash"};
 }
 
-// Failures the program meets, put to whichever process makes the call: each must cost no save,
-// end as its row says on each build, and be told in the text its row names. Under Wine the
-// access denied of a link stands for a volume without hard links (Wine says so for FAT), and a
-// refused open, rename or delete for Windows refusing a file held by another program.
-TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
-    ORVANE_REQUIRE_STRACE();
+// The correction's failures: each must cost no save, end as its row says on each build, and be
+// told in the text its row names. Under Wine the access denied of a link stands for a volume
+// without hard links (Wine says so for FAT), and a refused open, rename or delete for Windows
+// refusing a file held by another program.
+void PutFailuresToTheCorrection() {
     const int writes = CountCalls("write", "tmp");
     ASSERT_GE(writes, 3) << "slot 1 must take several writes for a fault in its middle";
     const auto when = [](int n) { return ":when=" + std::to_string(n); };
@@ -538,55 +664,51 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
     const FailureOutcome copiedBackup = {corrected, corrected, nullptr, nullptr};
     const FailureCase cases[] = {
         {"disk full at the first write", Side::Program, "write,pwrite64", "error=ENOSPC" + when(1),
-         {"scr001.tmp"}, notWritten, notWritten},
+         {"scr001.tmp"}, notWritten},
         {"disk full at a middle write", Side::Program, "write,pwrite64",
-         "error=ENOSPC" + when(writes / 2 + 1), {"scr001.tmp"}, notWritten, notWritten},
+         "error=ENOSPC" + when(writes / 2 + 1), {"scr001.tmp"}, notWritten},
         {"disk full at the last write", Side::Program, "write,pwrite64",
-         "error=ENOSPC" + when(writes), {"scr001.tmp"}, notWritten, notWritten},
+         "error=ENOSPC" + when(writes), {"scr001.tmp"}, notWritten},
         {"the work file's flush fails", Side::Program, "fsync,fdatasync", "error=EIO",
-         {"scr001.tmp"}, notWritten, notWritten},
+         {"scr001.tmp"}, notWritten},
         // Wine's CloseHandle tells nothing of the file system's close.
         {"the work file's close fails", Side::Program, "close", "error=EIO", {"scr001.tmp"},
-         notWritten, std::nullopt},
+         notWritten, kNotUnderWine},
         {"reading the save fails", Side::Program, "read,pread64", "error=EIO" + when(2),
-         {"scr001.sav"}, notRead, notRead},
+         {"scr001.sav"}, notRead},
         {"the save cannot be opened", FileSystemSide(), "openat,open", "error=EACCES",
-         {"scr001.sav"}, notRead, notRead},
+         {"scr001.sav"}, notRead},
         {"the work file cannot be created", FileSystemSide(), "openat,open", "error=EACCES",
-         {"scr001.tmp"}, {corrected, asItWas, texts::kCannotCreate, "scr001.tmp"},
-         FailureOutcome{corrected, asItWas, texts::kCannotCreate, "scr001.tmp"}},
+         {"scr001.tmp"}, {corrected, asItWas, texts::kCannotCreate, "scr001.tmp"}},
         // strace's -P matches a rename or a link by its first name only.
         {"no hard links: the backup is a copy", FileSystemSide(), "link,linkat", "error=EPERM",
-         {"scr001.sav"}, copiedBackup, copiedBackup},
+         {"scr001.sav"}, copiedBackup},
         // Windows takes a refused hard link for a volume without them, and copies the backup.
         {"the backup cannot be linked", FileSystemSide(), "link,linkat", "error=EACCES",
-         {"scr001.sav"}, notReplaced, copiedBackup},
-        {"the save cannot be replaced", FileSystemSide(), "rename,renameat,renameat2",
-         "error=EACCES", {"scr001.tmp"}, notReplaced, notReplaced},
-        {"a history file cannot be set aside", FileSystemSide(), "rename,renameat,renameat2",
-         "error=EACCES", {"a0.dat"}, {corrected, corrected, texts::kCannotDelete, "a0.dat"},
-         FailureOutcome{corrected, corrected, texts::kCannotDelete, "a0.dat"}},
-        {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
-         {asItWas, asItWas, texts::kCannotReplace, "scr001.sav"},
-         FailureOutcome{asItWas, asItWas, texts::kCannotReplace, "scr001.sav"}},
+         {"scr001.sav"}, notReplaced, Otherwise(copiedBackup)},
+        {"the save cannot be replaced", FileSystemSide(), kRenames, "error=EACCES",
+         {"scr001.tmp"}, notReplaced},
+        {"a history file cannot be set aside", FileSystemSide(), kRenames, "error=EACCES",
+         {"a0.dat"}, {corrected, corrected, texts::kCannotDelete, "a0.dat"}},
+        {"every rename fails", FileSystemSide(), kRenames, "error=EACCES", {},
+         {asItWas, asItWas, texts::kCannotReplace, "scr001.sav"}},
         {"file-size limit, its signal ignored", Side::Program, "", "", {}, notWritten,
-         std::nullopt, FileSizeLimit(true)},
+         kNotUnderWine, FileSizeLimit(true)},
         // Killed before any save took its new name: every save as it was.
         {"file-size limit, its signal kills mid-copy", Side::Program, "", "", {},
-         {asItWas, asItWas, nullptr, nullptr, true}, std::nullopt, FileSizeLimit(false)},
+         {asItWas, asItWas, nullptr, nullptr, true}, kNotUnderWine, FileSizeLimit(false)},
     };
     int violations = 0;
     int put = 0;
     for (const FailureCase& row : cases) {
-        if (UnderWine() && !row.underWine) continue;
-        const FailureOutcome& expected = UnderWine() ? *row.underWine : row.natively;
+        if (UnderWine() && !row.underWine.runs) continue;
+        const FailureOutcome& expected =
+            UnderWine() && row.underWine.otherwise ? *row.underWine.otherwise : row.outcome;
         const int failuresBefore = FailuresSoFar();
         ++put;
         SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
-        Installation installation;
+        GameFolder installation(Populated());
         const fs::path& dir = installation.dir();
-        Populate(dir);
-        installation.Register(true);
         std::vector<fs::path> struck;
         for (const std::string& name : row.files) struck.push_back(dir / name);
         const Finished run = row.wrapper.empty()
@@ -621,16 +743,16 @@ TEST_F(Faults, EveryFailureIsToldAndCostsNoSave) {
             EXPECT_NE(save.st_ino, backup.st_ino);
             EXPECT_EQ(testfiles::ReadFile(SlotPath(dir, 1, "old")), Slots()[1].original);
         }
-        ExpectNormalRerun(installation);
+        ExpectNormalRerun(dir);
         if (FailuresSoFar() != failuresBefore) ++violations;
     }
     std::printf("faults put to %s: %d injected failures, %d with a violation\n",
-                ProgramName().c_str(), put, violations);
+                ProgramName(ProgramPath()).c_str(), put, violations);
 }
 
 struct FlushCase {
     const char* name;
-    bool underWine;
+    bool nativeOnly;  // the folder's flush: Windows has no call for it
     std::string flushed;  // the name whose first flush fails, in the game folder ("": the folder)
     std::vector<int> asItWas;  // the slots left as they were, each told; the others corrected
     const char* told;          // the text that names each of them
@@ -641,21 +763,18 @@ struct FlushCase {
 // the folder's first flush puts every backup's name on the disk: without it, a power cut could
 // lose the backup of a save already replaced, so no save is replaced. On Windows, where no call
 // puts a folder's names on the disk, the work file's flush stands for it.
-TEST_F(Faults, AFailedFlushLeavesItsSavesAsTheyWere) {
+TEST_P(CorrectionFaults, AFailedFlushLeavesItsSavesAsTheyWere) {
     ORVANE_REQUIRE_STRACE();
     const FlushCase cases[] = {
-        {"the folder's flush after the backups' links", false, "", {0, 1}, texts::kCannotReplace,
+        {"the folder's flush after the backups' links", true, "", {0, 1}, texts::kCannotReplace,
          "scr%03d.sav"},
         {"the first work file's flush", false, "scr000.tmp", {0}, texts::kCannotWrite, "scr%03d.tmp"},
-        {"the first work file's flush", true, "scr000.tmp", {0}, texts::kCannotWrite, "scr%03d.tmp"},
     };
     for (const FlushCase& row : cases) {
-        if (row.underWine != UnderWine()) continue;
+        if (row.nativeOnly && UnderWine()) continue;
         SCOPED_TRACE(row.name);
-        Installation installation;
+        GameFolder installation(Populated());
         const fs::path& dir = installation.dir();
-        Populate(dir);
-        installation.Register(true);
         const Finished run = RunFaulted(Side::Program, {row.flushed.empty() ? dir : dir / row.flushed},
                                         "fsync,fdatasync", "error=EIO:when=1");
         EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
@@ -673,20 +792,18 @@ TEST_F(Faults, AFailedFlushLeavesItsSavesAsTheyWere) {
                       std::string::npos)
                 << run.output;
         }
-        ExpectNormalRerun(installation);
+        ExpectNormalRerun(dir);
     }
 }
 
 // Natively a FIFO or device named like a save is never opened: an open could block for ever,
 // or make a device act. Shown by the calls the program makes, not only by its result.
-TEST_F(Faults, AFifoNamedLikeASaveIsNeverOpened) {
+TEST_P(CorrectionFaults, AFifoNamedLikeASaveIsNeverOpened) {
     if (UnderWine()) return;  // Wine opens it, and the program finds a pipe: no save
     ORVANE_REQUIRE_STRACE();
-    Installation installation;
+    GameFolder installation(Populated());
     const fs::path& dir = installation.dir();
-    Populate(dir);
     ASSERT_EQ(mkfifo(SlotPath(dir, 5, "sav").c_str(), 0644), 0);
-    installation.Register(true);
     testfiles::ScopedTempDir scratch;
     const std::string trace = scratch / "trace";
     const Finished run = RunTool({"strace", "-f", "-qq", "-o", trace, "-P", SlotPath(dir, 5, "sav"),
@@ -714,16 +831,14 @@ private:
     bool mounted_;
 };
 
-TEST_F(Faults, ARealFullDiskLeavesTheSaveAsItWas) {
+TEST_P(CorrectionFaults, ARealFullDiskLeavesTheSaveAsItWas) {
     if (!CanMount()) ORVANE_CANNOT_RUN("needs root to mount a small tmpfs");
     Mounted disk("tmpfs", "size=64k", "tmpfs");
     if (!disk.ok()) ORVANE_CANNOT_RUN("cannot mount tmpfs here");
     SaveShape shape;
     shape.stateBytes = 54 * 1024;  // the save fits, the save and its corrected copy do not
     const std::string save = GenerateSave(shape);
-    testfiles::WriteFile(disk.path() / "scr004.sav", save);
-    Installation installation(disk.path());
-    installation.Register(true);
+    GameFolder installation({{"scr004.sav", save}}, disk.path());
     const Finished run = RunTool({});
     EXPECT_TRUE(CompletedNormally(run));
     EXPECT_NE(run.output.find(Said(FormatText(texts::kCannotWrite,
@@ -735,33 +850,14 @@ TEST_F(Faults, ARealFullDiskLeavesTheSaveAsItWas) {
     EXPECT_FALSE(Exists(SlotPath(disk.path(), 4, "old")));
 }
 
-// How the run before a power cut ends: normally, or killed at the Nth call of a kind that
-// touches the game's names (natively the program's own; under Wine a rename is the
-// wineserver's).
-struct Stopped {
-    const char* calls = nullptr;  // strace's names of the calls; nullptr: the run ends normally
-    int when = 0;
-    bool natively = false;  // a call only the native build makes: the folder's flush
-};
 
-struct PowerCutCase {
-    const char* name;
-    const char* mountOptions;
-    std::chrono::seconds cutAfter;  // from the end of the run to the moment the image is copied
-    // Every save as the finished run leaves it after the cut; else only what the program
-    // promises at every moment.
-    bool allDone;
-    Stopped stopped = {};
-};
-
-// A power cut after a run: a small ext4 file system mounted with mountOptions is laid out by
-// `populate` and put on the disk (the player's saves were there long before), the program runs
-// (empty: the tool), or is killed where `stopped` says, and cutAfter later the image is copied
-// while still mounted, before the kernel writes its cached data back. `check` looks at the
-// installation a restart finds in the copy.
-void AfterAPowerCut(const PowerCutCase& row, const std::function<void(const fs::path&)>& populate,
-                    const std::string& program,
-                    const std::function<void(const Installation&)>& check) {
+// A power cut after a run: a small ext4 file system mounted with mountOptions gets the files
+// `before` and puts them on the disk (the player's saves were there long before), the program
+// runs, or is killed where `stopped` says, and cutAfter later the image is copied while still
+// mounted, before the kernel writes its cached data back. `check` looks at the game folder a
+// restart finds in the copy, registered again.
+void AfterAPowerCut(const PowerCutCase& row, const Files& before, const std::string& program,
+                    const std::function<void(const fs::path& dir)>& check) {
     testfiles::ScopedTempDir images;
     const std::string image = images / "disk.img";
     const std::string copy = images / "copy.img";
@@ -772,15 +868,12 @@ void AfterAPowerCut(const PowerCutCase& row, const std::function<void(const fs::
         ORVANE_CANNOT_RUN("cannot mount a loop device here");
     }
     {
-        Installation installation(point.path());
-        populate(point.path());
-        installation.Register(true);
+        GameFolder installation(before, point.path());
         ASSERT_TRUE(CommandWorks("sync -f " + point.path().string()));
         if (row.stopped.calls == nullptr) {
             EXPECT_TRUE(CompletedNormally(RunTool({}, program)));
         } else {
-            const bool renames = std::string(row.stopped.calls).find("rename") != std::string::npos;
-            const Finished run = RunFaulted(renames ? FileSystemSide() : Side::Program,
+            const Finished run = RunFaulted(row.stopped.fileSystem ? FileSystemSide() : Side::Program,
                                             GameNames(point.path()), row.stopped.calls,
                                             "signal=KILL:when=" + std::to_string(row.stopped.when),
                                             program);
@@ -795,7 +888,7 @@ void AfterAPowerCut(const PowerCutCase& row, const std::function<void(const fs::
     {
         Installation installation(restarted.path());
         installation.Register(true);
-        check(installation);
+        check(installation.dir());
     }
     CommandWorks("umount " + restarted.path().string());
 }
@@ -804,13 +897,12 @@ void AfterAPowerCut(const PowerCutCase& row, const std::function<void(const fs::
 // keeps only what the program put on the disk itself.
 constexpr char kFlushedOnly[] = "noauto_da_alloc,commit=60";
 
-// Every corrected save must be there after a power cut, put on the disk by the program's own
-// flushes; a cut at each step between the flushes costs no save, and the next run ends as
-// usual.
-TEST_F(Faults, APowerCutKeepsTheSaves) {
-    if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
+// The correction's power cuts: every corrected save must be there after a cut right after the
+// run, put on the disk by the program's own flushes; a cut at each step between the flushes
+// costs no save.
+std::vector<PowerCutCase> CorrectionPowerCuts() {
     const std::chrono::seconds now(0);
-    const PowerCutCase cases[] = {
+    return {
         // commit=1 writes the metadata (the renames) to the journal within a second, while
         // delayed allocation keeps unflushed file data in memory far longer.
         {"unflushed data, renames journaled at once", "noauto_da_alloc,commit=1",
@@ -820,26 +912,53 @@ TEST_F(Faults, APowerCutKeepsTheSaves) {
         {"nothing journaled but what the program flushes", kFlushedOnly, now, !UnderWine()},
         // The history's rename, each slot's data flush, then the folder's flush, then the
         // renames, then the folder's.
-        {"killed at the history's rename", kFlushedOnly, now, false, {"rename,renameat,renameat2", 1}},
+        {"killed at the history's rename", kFlushedOnly, now, false, AtRename(1)},
         {"killed after the data flushes, at the backups' folder flush", kFlushedOnly, now, false,
-         {"fsync,fdatasync", 3, true}},
+         AtFolderFlush(3)},
         {"killed after the backups' folder flush, at the first save's rename", kFlushedOnly, now,
-         false, {"rename,renameat,renameat2", 2}},
-        {"killed in the middle of the saves' renames", kFlushedOnly, now, false,
-         {"rename,renameat,renameat2", 3}},
+         false, AtRename(2)},
+        {"killed in the middle of the saves' renames", kFlushedOnly, now, false, AtRename(3)},
     };
-    for (const PowerCutCase& row : cases) {
+}
+
+// The restore program's: a cut right after it, or at each step between its flushes. The third
+// names, the folder's flush; the backups' renames (the saves' two, then the history's two),
+// the flush; the third names' renames (the saves' two, then the history's), the flush.
+std::vector<PowerCutCase> RestorePowerCuts() {
+    const std::chrono::seconds now(0);
+    return {
+        {"after the run", kFlushedOnly, now, false},
+        {"killed at the third names' folder flush", kFlushedOnly, now, false, AtFolderFlush(1)},
+        {"killed after the third names' flush, at the first rename", kFlushedOnly, now, false,
+         AtRename(1)},
+        {"killed in the middle of the backups' renames", kFlushedOnly, now, false, AtRename(2)},
+        {"killed in the middle of the history's renames", kFlushedOnly, now, false, AtRename(4)},
+        {"killed after the saves' folder flush, at the first third name's rename", kFlushedOnly,
+         now, false, AtRename(5)},
+        {"killed in the middle of the third names' renames", kFlushedOnly, now, false,
+         AtRename(6)},
+        {"killed at the history's third name's rename", kFlushedOnly, now, false, AtRename(7)},
+    };
+}
+
+// What a restart finds after a power cut holds every save the program promises at any moment,
+// every save as the run left it where the row says the run's work is all on the disk, and the
+// next run ends as usual.
+TEST_P(ProgramFaults, APowerCutLosesNothing) {
+    if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
+    const FaultedProgram& program = GetParam();
+    for (const PowerCutCase& row : program.powerCuts()) {
         if (row.stopped.natively && UnderWine()) continue;
         SCOPED_TRACE(row.name);
-        AfterAPowerCut(row, Populate, "", [&](const Installation& installation) {
-            ExpectSavesSafe(installation.dir());
+        AfterAPowerCut(row, program.before(), program.path(), [&](const fs::path& dir) {
+            program.expectKept(dir);
             for (const SlotFixture& slot : Slots()) {
                 if (!row.allDone) break;
-                EXPECT_TRUE(testfiles::ReadFile(SlotPath(installation.dir(), slot.slot, "sav")) ==
-                            slot.corrected)
-                    << "slot " << slot.slot << ": the corrected save did not reach the disk";
+                EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) ==
+                            slot.*program.finished)
+                    << "slot " << slot.slot << ": the finished save did not reach the disk";
             }
-            ExpectNormalRerun(installation);
+            program.expectRerun(dir);
         });
     }
 }
@@ -981,14 +1100,11 @@ std::vector<std::string> PlacesOf(const std::string& name) {
 // the disk), a history file's name none or a whole one, and the version each name of `kept`
 // had before the run is under one of its names (see PlacesOf). Natively only: on Windows no call flushes a folder, and the exe's
 // names rest on NTFS's journal keeping their order.
-void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path&)>& populate,
-                                         const std::string& program,
+void ExpectNothingLostOnAFlushedOnlyDisk(const Files& before, const std::string& program,
                                          const std::vector<std::string>& kept,
                                          const std::vector<std::string>& histories) {
-    Installation installation;
+    GameFolder installation(before);
     const fs::path& dir = installation.dir();
-    populate(dir);
-    installation.Register(true);
     FlushedOnlyDisk disk(dir);
     testfiles::ScopedTempDir scratch;
     const std::string trace = scratch / "trace";
@@ -1031,101 +1147,13 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const std::function<void(const fs::path
     EXPECT_GT(cuts, 10);
 }
 
-// The correction keeps the save as it was, on a disk that keeps only what was flushed.
-TEST_F(Faults, ADiskThatKeepsOnlyWhatWasFlushedNeverLosesASave) {
+// Every version the program keeps, on a disk that keeps only what was flushed.
+TEST_P(ProgramFaults, ADiskThatKeepsOnlyWhatWasFlushedLosesNothing) {
     if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
     ORVANE_REQUIRE_STRACE();
-    ExpectNothingLostOnAFlushedOnlyDisk(Populate, ProgramPath(),
-                                        {"scr000.sav", "scr001.sav", "a0.dat"}, {"a0.dat"});
-}
-
-// The restore program, put to the same faults. It starts from a corrected folder (each save
-// corrected, its backup the save as it was) and swaps them; the promise: at every moment each
-// slot's two versions are on disk, as the save, the backup or the slot's third name, and the
-// save's name holds one of them whole. A later run of it finishes the work.
-class RestoreFaults : public testing::Test {
-protected:
-    void SetUp() override {
-        ORVANE_REQUIRE_RESTORE_PROGRAM();
-        Installation installation;
-        PopulateCorrected(installation.dir());
-        installation.Register(true);
-        const Finished run = RunTool({}, RestoreProgramPath());
-        ASSERT_TRUE(CompletedNormally(run)) << "a run without faults does not complete:\n"
-                                            << Describe(run);
-    }
-
-    // The read history: one file set aside by the correction, and one the game wrote since
-    // beside the one set aside.
-    static void PopulateCorrected(const fs::path& dir) {
-        for (const SlotFixture& slot : Slots()) {
-            testfiles::WriteFile(SlotPath(dir, slot.slot, "sav"), slot.corrected);
-            testfiles::WriteFile(SlotPath(dir, slot.slot, "old"), slot.original);
-        }
-        testfiles::WriteFile(dir / "a0.dat.old", "read");
-        testfiles::WriteFile(dir / "r0.dat", "written since");
-        testfiles::WriteFile(dir / "r0.dat.old", "set aside");
-    }
-
-    static void ExpectBothKept(const fs::path& dir) {
-        for (const SlotFixture& slot : Slots()) {
-            SCOPED_TRACE("slot " + std::to_string(slot.slot));
-            const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
-            ASSERT_TRUE(Exists(SlotPath(dir, slot.slot, "sav"))) << "the save is gone";
-            EXPECT_TRUE(save == slot.original || save == slot.corrected)
-                << "the save holds neither version whole (" << save.size() << " bytes)";
-            bool original = false, corrected = false;
-            for (const char* extension : {"sav", "old", "swp"}) {
-                const std::string path = SlotPath(dir, slot.slot, extension);
-                if (!Exists(path)) continue;
-                const std::string bytes = testfiles::ReadFile(path);
-                original = original || bytes == slot.original;
-                corrected = corrected || bytes == slot.corrected;
-            }
-            EXPECT_TRUE(original) << "the save as it was before the correction is nowhere";
-            EXPECT_TRUE(corrected) << "the corrected save is nowhere";
-        }
-        EXPECT_TRUE(HistoryKept(dir, "a0.dat", "read")) << "the history set aside is nowhere";
-        EXPECT_TRUE(HistoryKept(dir, "r0.dat", "written since")) << "the new history is nowhere";
-        EXPECT_TRUE(HistoryKept(dir, "r0.dat", "set aside")) << "the history set aside is nowhere";
-    }
-
-    // Run again after a fault: it ends normally, and each slot is a save and its backup, one
-    // version each, with no third name, work file or file of the program's own left.
-    static void ExpectNormalRestoreRerun(const fs::path& dir) {
-        const Finished run = RunTool({}, RestoreProgramPath());
-        EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
-        for (const SlotFixture& slot : Slots()) {
-            SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
-            const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
-            const std::string backup = testfiles::ReadFile(SlotPath(dir, slot.slot, "old"));
-            EXPECT_TRUE((save == slot.original && backup == slot.corrected) ||
-                        (save == slot.corrected && backup == slot.original));
-            EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "swp")));
-        }
-        // Each history name a file and its backup again, or one of the two alone.
-        const auto contents = [&](const char* name) {
-            return Exists((dir / name).string()) ? testfiles::ReadFile(dir / name) : "(none)";
-        };
-        const std::pair<std::string, std::string> a0 = {contents("a0.dat"), contents("a0.dat.old")};
-        const std::pair<std::string, std::string> r0 = {contents("r0.dat"), contents("r0.dat.old")};
-        EXPECT_TRUE(a0 == std::make_pair(std::string("read"), std::string("(none)")) ||
-                    a0 == std::make_pair(std::string("(none)"), std::string("read")));
-        EXPECT_TRUE(r0 == std::make_pair(std::string("written since"), std::string("set aside")) ||
-                    r0 == std::make_pair(std::string("set aside"), std::string("written since")));
-        for (const char* third : {"a0.dat.swp", "r0.dat.swp"}) EXPECT_FALSE(Exists((dir / third).string()));
-        EXPECT_EQ(Leftovers(dir), std::vector<std::string>());
-    }
-};
-
-TEST_F(RestoreFaults, KillAtEveryStepKeepsBothVersions) {
-    ORVANE_REQUIRE_STRACE();
-    const Sweep sweep =
-        KillSweep(PopulateCorrected, RestoreProgramPath(), [](const Installation& installation) {
-            ExpectBothKept(installation.dir());
-            ExpectNormalRestoreRerun(installation.dir());
-        });
-    EXPECT_GT(sweep.points, 10);
+    const FaultedProgram& program = GetParam();
+    ExpectNothingLostOnAFlushedOnlyDisk(program.before(), program.path(), program.kept,
+                                        program.histories);
 }
 
 struct RestoreFailureCase {
@@ -1135,46 +1163,44 @@ struct RestoreFailureCase {
     std::string fault;
     std::vector<std::string> files;
     bool swapped;  // slot 1 swapped despite the fault (it was overcome)
+    // The fault strikes the copy a third name is where links are refused: they are refused
+    // too. Natively only: under Wine the links are the wineserver's and the writes the
+    // program's, one tracer each.
+    bool inTheCopy = false;
 };
 
-// Failures the restore program meets: none may cost a version, each must be told unless it was
+// The restore program's failures: none may cost a version, each must be told unless it was
 // overcome. Under Wine a refused link stands for a volume without hard links.
-TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
-    ORVANE_REQUIRE_STRACE();
+void PutFailuresToTheRestore() {
     const RestoreFailureCase cases[] = {
         {"no hard links: the third name is a copy", FileSystemSide(), "link,linkat",
          "error=EPERM", {"scr001.sav"}, true},
         {"no hard links and a full disk: the copy cannot be made", Side::Program,
-         "write,pwrite64", "error=ENOSPC", {"scr001.tmp", "scr001.sav"}, false},
-        {"the backup cannot take the save's name", FileSystemSide(), "rename,renameat,renameat2",
-         "error=EACCES", {"scr001.old"}, false},
-        {"every rename fails", FileSystemSide(), "rename,renameat,renameat2", "error=EACCES", {},
-         false},
+         "write,pwrite64", "error=ENOSPC", {"scr001.tmp", "scr001.sav"}, false, true},
+        {"the backup cannot take the save's name", FileSystemSide(), kRenames, "error=EACCES",
+         {"scr001.old"}, false},
+        {"every rename fails", FileSystemSide(), kRenames, "error=EACCES", {}, false},
         {"the save cannot be opened", FileSystemSide(), "openat,open", "error=EACCES",
          {"scr001.sav"}, false},
     };
     int put = 0;
     int violations = 0;
     for (const RestoreFailureCase& row : cases) {
+        if (row.inTheCopy && UnderWine()) continue;
         const int failuresBefore = FailuresSoFar();
         SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
-        Installation installation;
+        GameFolder installation(PopulatedCorrected());
         const fs::path& dir = installation.dir();
-        PopulateCorrected(dir);
-        installation.Register(true);
         std::vector<fs::path> struck;
         for (const std::string& name : row.files) struck.push_back(dir / name);
-        // The full disk strikes the copy, which is made only where links are refused.
-        const bool copyOnly = row.calls == std::string("write,pwrite64");
         std::vector<std::string> arguments = TracePaths(struck);
         Finished run;
-        if (copyOnly && !UnderWine()) {
-            arguments.insert(arguments.end(), {"-e", "trace=write,pwrite64,link,linkat", "-e",
-                                               "inject=write,pwrite64:" + row.fault, "-e",
+        if (row.inTheCopy) {
+            const std::string calls = row.calls;
+            arguments.insert(arguments.end(), {"-e", "trace=" + calls + ",link,linkat", "-e",
+                                               "inject=" + calls + ":" + row.fault, "-e",
                                                "inject=link,linkat:error=EPERM"});
             run = RunTool(Strace(arguments), RestoreProgramPath());
-        } else if (copyOnly) {
-            continue;  // the links are the wineserver's, the writes the program's: one tracer each
         } else {
             run = RunFaulted(row.side, struck, row.calls, row.fault, RestoreProgramPath());
         }
@@ -1194,51 +1220,24 @@ TEST_F(RestoreFaults, EveryFailureIsToldAndKeepsBothVersions) {
         if (FailuresSoFar() != failuresBefore) ++violations;
     }
     std::printf("faults put to %s: %d injected failures, %d with a violation\n",
-                RestoreProgramPath().c_str(), put, violations);
+                ProgramName(RestoreProgramPath()).c_str(), put, violations);
 }
 
-// The swap keeps both versions, on a disk that keeps only what was flushed.
-TEST_F(RestoreFaults, ADiskThatKeepsOnlyWhatWasFlushedKeepsBothVersions) {
-    if (UnderWine()) return;  // see ExpectNothingLostOnAFlushedOnlyDisk
-    ORVANE_REQUIRE_STRACE();
-    ExpectNothingLostOnAFlushedOnlyDisk(
-        PopulateCorrected, RestoreProgramPath(),
-        {"scr000.sav", "scr000.old", "scr001.sav", "scr001.old", "a0.dat.old", "r0.dat", "r0.dat.old"},
-        {"a0.dat", "r0.dat"});
-}
+// The correction keeps the save as it was; the restore program keeps both versions of every
+// slot and of every history file, and a later run of it finishes the work.
+const FaultedProgram kFaultedPrograms[] = {
+    {"Correction", false, Populated, ExpectSavesSafe, ExpectNormalRerun, &SlotFixture::corrected,
+     20, PutFailuresToTheCorrection, CorrectionPowerCuts,
+     {"scr000.sav", "scr001.sav", "a0.dat"}, {"a0.dat"}},
+    {"Restore", true, PopulatedCorrected, ExpectBothKept, ExpectNormalRestoreRerun,
+     &SlotFixture::original, 10, PutFailuresToTheRestore, RestorePowerCuts,
+     {"scr000.sav", "scr000.old", "scr001.sav", "scr001.old", "a0.dat.old", "r0.dat", "r0.dat.old"},
+     {"a0.dat", "r0.dat"}},
+};
 
-// A power cut right after the restore program, or at each step between its flushes: what a
-// restart finds must hold both versions of every slot, and the next run ends as usual.
-TEST_F(RestoreFaults, APowerCutKeepsBothVersions) {
-    if (!CanMount() || !CommandWorks("mkfs.ext4 -V")) ORVANE_CANNOT_RUN("needs root and mkfs.ext4");
-    const std::chrono::seconds now(0);
-    const char* const renames = "rename,renameat,renameat2";
-    // The third names, the folder's flush; the backups' renames (the saves' two, then the
-    // history's two), the flush; the third names' renames (the saves' two, then the history's),
-    // the flush.
-    const PowerCutCase cases[] = {
-        {"after the run", kFlushedOnly, now, false},
-        {"killed at the third names' folder flush", kFlushedOnly, now, false,
-         {"fsync,fdatasync", 1, true}},
-        {"killed after the third names' flush, at the first rename", kFlushedOnly, now, false,
-         {renames, 1}},
-        {"killed in the middle of the backups' renames", kFlushedOnly, now, false, {renames, 2}},
-        {"killed in the middle of the history's renames", kFlushedOnly, now, false, {renames, 4}},
-        {"killed after the saves' folder flush, at the first third name's rename", kFlushedOnly,
-         now, false, {renames, 5}},
-        {"killed in the middle of the third names' renames", kFlushedOnly, now, false,
-         {renames, 6}},
-        {"killed at the history's third name's rename", kFlushedOnly, now, false, {renames, 7}},
-    };
-    for (const PowerCutCase& row : cases) {
-        if (row.stopped.natively && UnderWine()) continue;
-        SCOPED_TRACE(row.name);
-        AfterAPowerCut(row, PopulateCorrected, RestoreProgramPath(),
-                       [](const Installation& installation) {
-                           ExpectBothKept(installation.dir());
-                           ExpectNormalRestoreRerun(installation.dir());
-                       });
-    }
-}
+std::string NameOf(const testing::TestParamInfo<FaultedProgram>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramFaults, testing::ValuesIn(kFaultedPrograms), NameOf);
+INSTANTIATE_TEST_SUITE_P(Programs, CorrectionFaults, testing::Values(kFaultedPrograms[0]), NameOf);
 
 }  // namespace
