@@ -138,7 +138,7 @@ Finished RunTool(const std::vector<std::string>& wrapper, const std::string& pro
     options.program = program;
     options.wrapper = wrapper;
     // The closing request forgets keys typed before it is shown: its key comes after it.
-    options.script = {{Said(texts::kPrompt), {"y"}}, {Said(texts::kPressAnyKey), {"k"}}};
+    options.script = Answering("y");
     options.pause = std::chrono::milliseconds(0);
     return RunProgram(options);
 }
