@@ -68,6 +68,7 @@ enum class Registered {
     NotInstalled,
     FolderGone,
     OtherSpelling,  // in capitals, with a doubled separator: the same folder to Windows
+    ShortName,      // by its 8.3 short name, as Wine gives it: Windows only
 };
 
 using Presses = std::vector<std::string>;
@@ -76,6 +77,24 @@ using Presses = std::vector<std::string>;
 template <typename... Key>
 Presses Keys(Key... keys) {
     return {keys...};
+}
+
+// The 8.3 short form of a folder's Windows path, as Wine gives it. A Wine process on a loaded
+// machine now and then ends before its program starts (see RunProgram): the helper is started
+// again when it said nothing.
+std::string ShortPathOf(const fs::path& dir) {
+    const std::string command = "'" + WineLoader() + "' '" + Variable("ORVANE_SHORT_PATH") + "' '" +
+                                layout::WindowsPath(fs::canonical(dir)) + "' 2>/dev/null";
+    std::string path;
+    for (int attempt = 0; attempt < 3 && path.empty(); ++attempt) {
+        std::FILE* helper = popen(command.c_str(), "r");
+        char buffer[512];
+        while (helper != nullptr && std::fgets(buffer, sizeof buffer, helper) != nullptr) {
+            path += buffer;
+        }
+        if (helper != nullptr) pclose(helper);
+    }
+    return path;
 }
 
 // A program standing in for the game, running while the dialogue runs.
@@ -94,6 +113,7 @@ struct Situation {
     std::vector<std::string> args;
     Presses typedAhead;       // before the program has said anything
     bool nativeOnly = false;  // keys Wine's console does not pass (see the top of this file)
+    bool wineOnly = false;
     bool restore = false;     // the restore program, in a corrected folder
     Game game = Game::None;
     // Natively, the game as Wine shows a Windows program: its process's file is Wine's loader,
@@ -122,6 +142,10 @@ Situation WithArguments(std::vector<std::string> args) {
 }
 Situation OnlyNatively(Situation situation) {
     situation.nativeOnly = true;
+    return situation;
+}
+Situation OnlyUnderWine(Situation situation) {
+    situation.wineOnly = true;
     return situation;
 }
 Situation Restoring(Situation situation) {
@@ -311,6 +335,9 @@ TEST(Program, RunsTheDialogue) {
         {"a game folder registered in capitals and with a doubled separator is the same folder",
          WithGame(Game::InFolder, Registering(Registered::OtherSpelling)), Keys(), Keys("k"),
          ToldGameRunning()},
+        {"a game folder registered by its 8.3 short name is the same folder",
+         OnlyUnderWine(WithGame(Game::InFolder, Registering(Registered::ShortName))), Keys(),
+         Keys("k"), ToldGameRunning()},
         {"a Windows program that Wine runs from the game's folder: told",
          WithWineGame(Game::InFolder), Keys(), Keys("k"), ToldGameRunning()},
         {"a program running from a folder in the game's folder is no sign of the game",
@@ -336,7 +363,7 @@ TEST(Program, RunsTheDialogue) {
     };
     for (const DialogueCase& row : cases) {
         const Situation& situation = row.situation;
-        if (situation.nativeOnly && UnderWine()) continue;
+        if ((situation.nativeOnly && UnderWine()) || (situation.wineOnly && !UnderWine())) continue;
         SCOPED_TRACE(row.name);
         if (situation.restore) ORVANE_REQUIRE_RESTORE_PROGRAM();
         GameFolder installation(situation.restore ? kCorrected : kInstalled);
@@ -344,6 +371,10 @@ TEST(Program, RunsTheDialogue) {
             std::string value = layout::WindowsPath(fs::canonical(installation.dir()));
             for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             installation.RegisterValue(value.insert(value.rfind('\\'), "\\"));
+        } else if (situation.registered == Registered::ShortName) {
+            const std::string shortPath = ShortPathOf(installation.dir());
+            ASSERT_NE(shortPath.find('~'), std::string::npos) << "no short name: " << shortPath;
+            installation.RegisterValue(shortPath);
         } else if (situation.registered != Registered::Installed) {
             installation.Register(situation.registered != Registered::NotInstalled,
                                   situation.registered == Registered::FolderGone ? "\\Gone" : "");
@@ -813,24 +844,6 @@ TEST(Program, RestoreAfterCorrectionGivesTheSavesBack) {
     EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kRestored);
     run(RestoreProgramPath());
     EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kCorrected);
-}
-
-// The 8.3 short form of a folder's Windows path, as Wine gives it. A Wine process on a loaded
-// machine now and then ends before its program starts (see RunProgram): the helper is started
-// again when it said nothing.
-std::string ShortPathOf(const fs::path& dir) {
-    const std::string command = "'" + WineLoader() + "' '" + Variable("ORVANE_SHORT_PATH") + "' '" +
-                                layout::WindowsPath(fs::canonical(dir)) + "' 2>/dev/null";
-    std::string path;
-    for (int attempt = 0; attempt < 3 && path.empty(); ++attempt) {
-        std::FILE* helper = popen(command.c_str(), "r");
-        char buffer[512];
-        while (helper != nullptr && std::fgets(buffer, sizeof buffer, helper) != nullptr) {
-            path += buffer;
-        }
-        if (helper != nullptr) pclose(helper);
-    }
-    return path;
 }
 
 // An old installer may record the game's folder by its 8.3 short name (C:\PROGRA~2\...): the
