@@ -32,8 +32,9 @@ struct Moved {
 Moved MoveWholeLines(const char* begin, const char* end, char* out);
 
 // The most that `in` bytes of state text can come to: only a restarted line grows, a whole one
-// by the restart line's size less its own (its name and a line feed at the least), the last
-// one a read holds by the restart line's size less its judged bytes. Then the room.
+// by the restart line's size less its own (its name and a line feed at the least), and the
+// line a read ends in, judged from its first bytes, by less than the restart line's size.
+// Then the room.
 constexpr std::size_t MostOutputOf(std::size_t in) {
     constexpr std::size_t restart = staterules::kRestartLine.size();
     constexpr std::size_t shortest = staterules::ShortestRestarted() + 1;

@@ -15,8 +15,9 @@
 
 bool ClaimTheOnlyRun() {
     // A name in the abstract socket namespace is no file: the system drops it with the last
-    // descriptor, when the process ends, and leaves nothing a later run must judge.
-    // The prefix's own path, however it was spelled, hashed (FNV-1a): it may be long.
+    // descriptor, when the process ends, and leaves nothing a later run must judge. The name
+    // holds the user and the prefix's own path, however it was spelled, hashed (FNV-1a): a
+    // path may be longer than a socket's name.
     std::string prefix = WinePrefix();
     if (char* real = realpath(prefix.c_str(), nullptr)) {
         prefix = real;
