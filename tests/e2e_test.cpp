@@ -597,6 +597,14 @@ struct FilesCase {
         twinAfter = std::move(twin);
         return *this;
     }
+    // A history file that could not be set aside: named, and in the game's sight still.
+    FilesCase& HistoryStaying(const std::string& history) {
+        said = [history](const fs::path& dir) {
+            return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
+                                  ProblemSaid(texts::kCannotDelete, dir, history));
+        };
+        return Leaving(With(kCorrected, {{history, "read"}}, {history + ".old"}));
+    }
 };
 
 FilesCase Row(const char* name) {
@@ -642,6 +650,10 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
                               ProblemSaid(texts::kSaveDamaged, dir, "scr005.sav"));
     };
     const Files damagedAfter = With(kCorrected, {{"scr005.sav", "damaged"}});
+    // A save held open by another program is named, and stays as it is.
+    const auto saidHeld = [](const fs::path& dir) {
+        return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") + SaidSlot(3));
+    };
     const Files heldAfter = With(kCorrected, {{"scr000.sav", kSave}}, {"scr000.old"});
     const FilesCase cases[] = {
         Row("a Japanese folder with the ANSI code page at 1252")
@@ -677,36 +689,22 @@ TEST(Program, CorrectsTheFilesTheGameUses) {
         Row("a save another program holds open is reported and left as it is")
             .OnlyUnderWine()
             .Preparing(Hold("scr000.sav", HeldOpen::Mode::SharingNothing))
-            .Saying([](const fs::path& dir) {
-                return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
-                                      SaidSlot(3));
-            })
+            .Saying(saidHeld)
             .Leaving(heldAfter),
         Row("a save the game is writing (sharing reads and writes) is not read")
             .OnlyUnderWine()
             .Preparing(Hold("scr000.sav", HeldOpen::Mode::Writing))
-            .Saying([](const fs::path& dir) {
-                return CorrectionSaid(ProblemSaid(texts::kCannotRead, dir, "scr000.sav") +
-                                      SaidSlot(3));
-            })
+            .Saying(saidHeld)
             .Leaving(heldAfter),
         // Wine shows a file without write permission as read-only; a read-only history file is
         // one the player may have made so on purpose, and Windows would not delete it.
         Row("a read-only history file is named and stays, the others go")
             .Preparing(ReadOnly("a0.dat"))
-            .Saying([](const fs::path& dir) {
-                return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
-                                      ProblemSaid(texts::kCannotDelete, dir, "a0.dat"));
-            })
-            .Leaving(With(kCorrected, {{"a0.dat", "read"}}, {"a0.dat.old"})),
+            .HistoryStaying("a0.dat"),
         Row("a history file the game holds open is named and stays, the others go")
             .OnlyUnderWine()
             .Preparing(Hold("S01.DAT", HeldOpen::Mode::SharingNothing))
-            .Saying([](const fs::path& dir) {
-                return CorrectionSaid(SaidSlot(0) + SaidSlot(3),
-                                      ProblemSaid(texts::kCannotDelete, dir, "S01.DAT"));
-            })
-            .Leaving(With(kCorrected, {{"S01.DAT", "read"}}, {"S01.DAT.old"})),
+            .HistoryStaying("S01.DAT"),
         // A removal under Wine renames an empty file of the program's own over the name first;
         // a run stopped between its two steps leaves it beside the files.
         Row("a temporary file a stopped removal left is taken away; another .tmp stays")
