@@ -203,11 +203,15 @@ private:
 
 Result Run(const Options& options) { return Session(options).Run(); }
 
-void ExecOrExit(const std::vector<std::string>& argv) {
+void ExecOrExit(const std::vector<std::string>& argv, const std::string& programFile) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    execvp(args[0], args.data());
+    if (programFile.empty()) {
+        execvp(args[0], args.data());
+    } else {
+        execv(programFile.c_str(), args.data());
+    }
     _exit(127);
 }
 

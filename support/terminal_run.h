@@ -55,7 +55,9 @@ struct Result {
 Result Run(const Options& options);
 
 // Replaces this process (a child just forked) with the command, found on PATH; ends it with
-// status 127 when it cannot be started.
-[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv);
+// status 127 when it cannot be started. With programFile, that file is run, and argv[0] is only
+// the name the process shows.
+[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv,
+                             const std::string& programFile = "");
 
 }  // namespace terminal

@@ -34,12 +34,7 @@ pid_t StartQuietly(const std::vector<std::string>& argv, const std::string& prog
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        if (programFile.empty()) terminal::ExecOrExit(argv);
-        std::vector<char*> args;
-        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(programFile.c_str(), args.data());
-        _exit(127);
+        terminal::ExecOrExit(argv, programFile);
     }
     return pid;
 }
