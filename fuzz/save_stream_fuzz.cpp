@@ -1,7 +1,8 @@
 // Fuzzes the save filter with arbitrary bytes and checks it against the plain, line-by-line
 // model of the rules (state_text_model.h): header and block unchanged, each state line kept,
-// dropped or replaced whole, in order; damaged saves recognised; a second correction changes nothing. Each input
-// is also read in small pieces, so that lines cross reads everywhere, not only past 64 KiB.
+// dropped or replaced whole, in order; damaged saves recognised; a save that stays as it is told
+// apart; a second correction changes nothing. Each input is also read in small pieces, so that
+// lines cross reads everywhere, not only past 64 KiB.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,17 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveBuffers buffers;
     std::string once;
     const CorrectionResult result = Correct(save, once, buffers);
-    Check(result == (whole ? CorrectionResult::Corrected : CorrectionResult::Damaged),
+    Check((result == CorrectionResult::Damaged) == !whole,
           "damaged saves, and only they, are reported damaged");
     if (!whole) return 0;
     Check(once == expected, "the corrected save follows the rules line by line");
+    Check((result == CorrectionResult::Unchanged) == (once == save),
+          "a save is told unchanged exactly when its corrected form is the save itself");
     std::string inPieces;
     const std::size_t pieceSize = 1 + size % 61;
-    Check(Correct(save, inPieces, buffers, pieceSize) == CorrectionResult::Corrected &&
-              inPieces == once,
+    Check(Correct(save, inPieces, buffers, pieceSize) == result && inPieces == once,
           "the size of the reads changes nothing");
     std::string twice;
-    Check(Correct(once, twice, buffers) == CorrectionResult::Corrected && twice == once,
-          "correcting a corrected save changes nothing");
+    Check(Correct(once, twice, buffers) == CorrectionResult::Unchanged && twice == once,
+          "correcting a corrected save changes nothing, and says so");
     return 0;
 }

@@ -823,6 +823,126 @@ TEST(Program, RestoresTheBackups) {
     }
 }
 
+// A file as the system knows it: which file (its inode) and when it was last written.
+std::pair<ino_t, long long> Identity(const fs::path& file) {
+    struct stat status {};
+    EXPECT_EQ(stat(file.c_str(), &status), 0) << file;
+    return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+struct RerunCase {
+    const char* name;
+    bool wineOnly;
+    Files before;
+    Prepare during;     // before the runs, and kept alive through them
+    Prepare between;    // what the game does between the two corrections
+    Files untouched;    // files the second run must leave the same files, with their times
+    Files afterSecond;  // after the second correction
+    Files afterRestore;
+};
+
+// Running the tool again changes only what it must: a save it corrected before stays the same
+// file with its backup, so that the restore program still gives back the saves from before the
+// first correction; a save the game wrote since is corrected, and becomes the backup. The
+// second run says what the first said.
+TEST(Program, RunAgainLosesNothing) {
+    ORVANE_REQUIRE_PROGRAM();
+    ORVANE_REQUIRE_RESTORE_PROGRAM();
+    const Files alreadyRight = With(kInstalled, {{"scr005.sav", kSaveCorrected}});
+    const Files damaged = With(kInstalled, {{"scr007.sav", "damaged"}});
+    const RerunCase cases[] = {
+        {"correct, correct, restore: the saves and the history as before the first correction",
+         false, kInstalled, Nothing(), Nothing(), kCorrected, kCorrected, kRestored},
+        {"the game wrote slot 0 anew and slot 3 in its corrected form; slot 5 was already right",
+         false, alreadyRight, Nothing(),
+         Writing({{"scr000.sav", kSave2}, {"scr003.sav", kSave2Corrected}}),
+         {{"scr003.sav", kSave2Corrected}, {"scr003.old", kSave2}, {"scr005.sav", kSaveCorrected}},
+         With(kCorrected, {{"scr000.sav", kSave2Corrected}, {"scr000.old", kSave2},
+                           {"scr005.sav", kSaveCorrected}}),
+         With(kRestored, {{"scr000.sav", kSave2}, {"scr000.old", kSave2Corrected},
+                          {"scr003.old", kSave2Corrected}, {"scr005.sav", kSaveCorrected}})},
+        {"a damaged save is told in the second run as in the first", false, damaged, Nothing(),
+         Nothing(), With(kCorrected, {{"scr007.sav", "damaged"}}), With(kCorrected, {{"scr007.sav", "damaged"}}),
+         With(kRestored, {{"scr007.sav", "damaged"}})},
+        {"a save held open is told in the second run as in the first", true, kInstalled,
+         Hold("scr003.sav", HeldOpen::Mode::SharingNothing), Nothing(), {},
+         With(kCorrected, {{"scr003.sav", kSave2}}, {"scr003.old"}),
+         With(kRestored, {{"scr003.sav", kSave2}}, {"scr003.old"})},
+    };
+    for (const RerunCase& row : cases) {
+        if (row.wineOnly && !UnderWine()) continue;
+        SCOPED_TRACE(row.name);
+        GameFolder installation(row.before);
+        const fs::path& dir = installation.dir();
+        const auto run = [&](const std::string& program) {
+            RunOptions options;
+            options.program = program;
+            options.script = Answering("y");
+            const Finished finished = RunProgram(options);
+            EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
+            return finished.output;
+        };
+        const std::shared_ptr<void> during = row.during(dir);
+        const std::string first = run(ProgramPath());
+        row.between(dir);
+        std::map<std::string, std::pair<ino_t, long long>> identities;
+        for (const auto& [name, bytes] : row.untouched) identities[name] = Identity(dir / name);
+        EXPECT_EQ(run(ProgramPath()), first);
+        EXPECT_EQ(testfiles::DirectoryContents(dir), row.afterSecond);
+        for (const auto& [name, identity] : identities) {
+            EXPECT_EQ(Identity(dir / name), identity) << name << " was written again";
+        }
+        run(RestoreProgramPath());
+        EXPECT_EQ(testfiles::DirectoryContents(dir), row.afterRestore);
+    }
+}
+
+// Natively the game under Wine sees a save named in capitals (SCR003.SAV) as its slot 3's, as
+// Windows does: it is corrected, backed up and restored under the name it has. Two names of
+// one slot that differ only in case are two saves the game picks between at Wine's whim: that
+// slot is told and left as it is, by both programs.
+TEST(Program, FindsASlotsFilesInAnyCase) {
+    ORVANE_REQUIRE_PROGRAM();
+    ORVANE_REQUIRE_RESTORE_PROGRAM();
+    const auto run = [](const std::string& program) {
+        RunOptions options;
+        options.program = program;
+        options.script = Answering("y");
+        const Finished finished = RunProgram(options);
+        EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
+        return finished.output;
+    };
+    {
+        SCOPED_TRACE("a save in capitals");
+        GameFolder installation({{"scr000.sav", kSave}, {"SCR003.SAV", kSave2}});
+        const fs::path& dir = installation.dir();
+        EXPECT_EQ(run(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + SaidSlot(3))));
+        const Files corrected = {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave},
+                                 {"SCR003.SAV", kSave2Corrected}, {"scr003.old", kSave2}};
+        EXPECT_EQ(testfiles::DirectoryContents(dir), corrected);
+        EXPECT_EQ(run(RestoreProgramPath()),
+                  Ended(RestoreSaid(SaidRestoring(0) + SaidRestoring(3)), texts::kRestoreBanner));
+        EXPECT_EQ(testfiles::DirectoryContents(dir),
+                  (Files{{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected},
+                         {"SCR003.SAV", kSave2}, {"scr003.old", kSave2Corrected}}));
+    }
+    {
+        SCOPED_TRACE("two names of one save");
+        const Files clashing = {{"scr000.sav", kSave}, {"scr003.sav", kSave2}, {"SCR003.SAV", kSave},
+                                {"scr003.old", kSave}};
+        GameFolder installation(clashing);
+        const fs::path& dir = installation.dir();
+        const std::string told = ProblemSaid(texts::kCannotReplace, dir, "SCR003.SAV");
+        EXPECT_EQ(run(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + told)));
+        const Files corrected = With(clashing, {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave}});
+        EXPECT_EQ(testfiles::DirectoryContents(dir), corrected);
+        EXPECT_EQ(run(RestoreProgramPath()),
+                  Ended(RestoreSaid(SaidRestoring(0) + told), texts::kRestoreBanner));
+        EXPECT_EQ(testfiles::DirectoryContents(dir),
+                  With(clashing, {{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected}}));
+    }
+}
+
 // What the player gets from the two programs together: a correction followed by a restore
 // gives every save back byte for byte, and a second restore gives the corrected saves back.
 TEST(Program, RestoreAfterCorrectionGivesTheSavesBack) {

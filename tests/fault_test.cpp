@@ -86,6 +86,17 @@ Files Populated() {
     return files;
 }
 
+// The folder a second correction starts in: slot 0 corrected by the first, its backup the save
+// as it was, which the second must keep; slot 1 written anew by the game since, its backup the
+// first run's, which gives way to it; the history the game wrote since, beside the first run's.
+Files PopulatedForASecondRun() {
+    Files files = Populated();
+    files[layout::SlotFileName(0, "sav")] = Slots()[0].corrected;
+    files[layout::SlotFileName(0, "old")] = Slots()[0].original;
+    files[layout::SlotFileName(1, "old")] = "the first run's backup of slot 1";
+    return files;
+}
+
 // The folder the restore program starts in: each save corrected, its backup the save as it
 // was; the read history one file set aside by the correction, and one the game wrote since
 // beside the one set aside.
@@ -163,19 +174,18 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
 }
 
 // Running the tool again after any fault: every save corrected, its backup the save as it was
-// before that run, no work file and no temporary file of the program's own left.
+// before it was corrected (a save already corrected keeps its backup), no work file and no
+// temporary file of the program's own left.
 void ExpectNormalRerun(const fs::path& dir) {
-    std::map<int, std::string> before;
-    for (const SlotFixture& slot : Slots()) {
-        before[slot.slot] = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
-    }
     const Finished run = RunTool({});
     EXPECT_TRUE(CompletedNormally(run)) << run.output;
     for (const SlotFixture& slot : Slots()) {
         SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
         EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) == slot.corrected);
-        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "old")) == before[slot.slot]);
-        EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "tmp")));
+        EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "old")) == slot.original);
+        for (const char* extension : {"tmp", "old.tmp"}) {
+            EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, extension)));
+        }
     }
     EXPECT_FALSE(Exists((dir / "a0.dat").string())) << "the history is still in the game's sight";
     EXPECT_EQ(testfiles::ReadFile(dir / "a0.dat.old"), "read");
@@ -319,7 +329,7 @@ std::vector<fs::path> GameNames(const fs::path& dir) {
         }
     }
     for (const SlotFixture& slot : Slots()) {
-        for (const char* extension : {"sav", "tmp", "old", "swp"}) {
+        for (const char* extension : {"sav", "tmp", "old", "swp", "old.tmp"}) {
             names.push_back(SlotPath(dir, slot.slot, extension));
         }
     }
@@ -330,6 +340,10 @@ std::vector<fs::path> GameNames(const fs::path& dir) {
 enum class Side { Program, Server };
 
 const char* SideName(Side side) { return side == Side::Program ? "program" : "wineserver"; }
+
+// Calls that open, create, link, rename and delete: the program's own natively, the
+// wineserver's under Wine.
+Side FileSystemSide() { return UnderWine() ? Side::Server : Side::Program; }
 
 // Under Wine, a wineserver of its own for one run, under strace with these arguments; stopped,
 // with its tracer, when the object goes.
@@ -406,14 +420,27 @@ private:
 // calls) at the calls named, when they touch one of the files. (strace 6.1 under --seccomp-bpf,
 // which would stop only at those calls, delivers no injected signal and misses renames matched
 // by path: every call stops the process.)
+// With refuseLinks, every hard link is refused as well, as by a volume without them (FAT,
+// exFAT), by whichever process makes links.
 Finished RunFaulted(Side side, const std::vector<fs::path>& files, const std::string& calls,
-                    const std::string& fault, const std::string& program = "") {
+                    const std::string& fault, const std::string& program = "",
+                    bool refuseLinks = false) {
     std::vector<std::string> arguments = TracePaths(files);
-    arguments.insert(arguments.end(), {"-e", "trace=" + calls, "-e",
-                                       "inject=" + calls + ":" + fault});
-    if (side == Side::Program) return RunTool(Strace(arguments), program);
-    TracedServer server(arguments);
-    return RunTool({}, program);
+    std::vector<std::string> refusal = arguments;
+    const std::string links = "link,linkat";
+    refusal.insert(refusal.end(), {"-e", "trace=" + links, "-e", "inject=" + links + ":error=EPERM"});
+    const bool sameTracer = refuseLinks && side == FileSystemSide();
+    arguments.insert(arguments.end(), {"-e", "trace=" + calls + (sameTracer ? "," + links : ""),
+                                       "-e", "inject=" + calls + ":" + fault});
+    if (sameTracer) arguments.insert(arguments.end(), {"-e", "inject=" + links + ":error=EPERM"});
+    // Under Wine the links are the wineserver's: a server of its own refuses them.
+    std::optional<TracedServer> server;
+    if (side == Side::Server) {
+        server.emplace(arguments);
+    } else if (refuseLinks && UnderWine()) {
+        server.emplace(refusal);
+    }
+    return RunTool(side == Side::Program ? Strace(arguments) : std::vector<std::string>(), program);
 }
 
 // How many times the run makes `call` on `path`.
@@ -507,12 +534,10 @@ protected:
     }
 };
 
-// The same fixture, for the rows of the correction alone.
+// The same fixture, for the rows of the correction alone: of a first run, and of both runs.
 class CorrectionFaults : public ProgramFaults {};
+class BackupFaults : public ProgramFaults {};
 
-// Calls that open, create, link, rename and delete: the program's own natively, the
-// wineserver's under Wine.
-Side FileSystemSide() { return UnderWine() ? Side::Server : Side::Program; }
 
 struct CallKind {
     const char* name;
@@ -559,7 +584,8 @@ struct Sweep {
 // files, for every N the run reaches (or a sample of them), in a folder holding `before`;
 // `check` looks at the folder after each kill. Prints the figures.
 Sweep KillSweep(const Files& before, const std::string& program,
-                const std::function<void(const fs::path& dir)>& check) {
+                const std::function<void(const fs::path& dir)>& check, const std::string& label,
+                bool refuseLinks = false) {
     Sweep total;
     for (const CallKind& kind : CallKinds()) {
         Sweep sweep;
@@ -570,7 +596,8 @@ Sweep KillSweep(const Files& before, const std::string& program,
                          std::to_string(n));
             GameFolder installation(before);
             const Finished run = RunFaulted(kind.side, GameNames(installation.dir()), kind.calls,
-                                            "signal=KILL:when=" + std::to_string(n), program);
+                                            "signal=KILL:when=" + std::to_string(n), program,
+                                            refuseLinks);
             if (CompletedNormally(run)) break;  // the run never reached that call
             EXPECT_LT(NextKillPoint(n), kSweepLimit) << "the sweep does not end";
             ++sweep.points;
@@ -583,7 +610,7 @@ Sweep KillSweep(const Files& before, const std::string& program,
         total.points += sweep.points;
         total.violations += sweep.violations;
     }
-    std::printf("kill sweep (%s%s): %d kill points, %d with a violation\n",
+    std::printf("kill sweep (%s, %s%s): %d kill points, %d with a violation\n", label.c_str(),
                 ProgramName(program).c_str(), FullSweep() ? "" : ", a sample", total.points,
                 total.violations);
     return total;
@@ -596,7 +623,29 @@ TEST_P(ProgramFaults, KillAtEveryStepLosesNothing) {
     const Sweep sweep = KillSweep(program.before(), program.path(), [&](const fs::path& dir) {
         program.expectKept(dir);
         program.expectRerun(dir);
-    });
+    }, program.name);
+    EXPECT_GT(sweep.points, program.leastKillPoints);
+}
+
+// Where the volume has no hard links, the backup is a copy, written under a work name and given
+// the backup's name whole: killed at any step, the backup's name holds a whole version, the
+// earlier backup or the save as it was, never a part of one.
+TEST_P(BackupFaults, KilledWithoutHardLinksTheBackupIsWhole) {
+    ORVANE_REQUIRE_STRACE();
+    const FaultedProgram& program = GetParam();
+    const Files before = program.before();
+    const std::string backup = layout::SlotFileName(1, "old");
+    const Sweep sweep = KillSweep(before, program.path(), [&](const fs::path& dir) {
+        program.expectKept(dir);
+        const std::string path = (dir / backup).string();
+        if (Exists(path)) {
+            const std::string bytes = testfiles::ReadFile(path);
+            EXPECT_TRUE(bytes == Slots()[1].original ||
+                        (before.count(backup) > 0 && bytes == before.at(backup)))
+                << backup << " holds no whole version (" << bytes.size() << " bytes)";
+        }
+        program.expectRerun(dir);
+    }, std::string(program.name) + " without hard links", true);
     EXPECT_GT(sweep.points, program.leastKillPoints);
 }
 
@@ -652,7 +701,8 @@ std::vector<std::string> FileSizeLimit(bool ignoreSignal) {
 // told in the text its row names. Under Wine the access denied of a link stands for a volume
 // without hard links (Wine says so for FAT), and a refused open, rename or delete for Windows
 // refusing a file held by another program.
-void PutFailuresToTheCorrection() {
+void PutFailuresToTheCorrectionIn(Files (*populated)(), const char* label) {
+    const Files before = populated();
     const int writes = CountCalls("write", "tmp");
     ASSERT_GE(writes, 3) << "slot 1 must take several writes for a fault in its middle";
     const auto when = [](int n) { return ":when=" + std::to_string(n); };
@@ -707,7 +757,7 @@ void PutFailuresToTheCorrection() {
         const int failuresBefore = FailuresSoFar();
         ++put;
         SCOPED_TRACE(std::string(row.name) + ", in the " + SideName(row.side));
-        GameFolder installation(Populated());
+        GameFolder installation(before);
         const fs::path& dir = installation.dir();
         std::vector<fs::path> struck;
         for (const std::string& name : row.files) struck.push_back(dir / name);
@@ -716,8 +766,11 @@ void PutFailuresToTheCorrection() {
                                  : RunTool(row.wrapper);
         ExpectSavesSafe(dir);
         for (const int slot : {0, 1}) {
-            const SlotOutcome outcome = slot == 0 ? expected.slot0 : expected.slot1;
             const SlotFixture& fixture = Slots()[slot];
+            // A save corrected before the run stays so, whatever fails.
+            const bool correctedBefore = before.at(layout::SlotFileName(slot, "sav")) == fixture.corrected;
+            const SlotOutcome outcome =
+                correctedBefore ? corrected : slot == 0 ? expected.slot0 : expected.slot1;
             EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot, "sav")) ==
                         (outcome == corrected ? fixture.corrected : fixture.original))
                 << "slot " << slot << " is not " << (outcome == corrected ? "corrected" : "as it was");
@@ -733,9 +786,14 @@ void PutFailuresToTheCorrection() {
                 << run.output;
             EXPECT_FALSE(Exists(SlotPath(dir, 1, "tmp"))) << "a failed copy is left behind";
         }
+        const std::string backup1 = layout::SlotFileName(1, "old");
         if (expected.slot1 == asItWas && !expected.killed) {
-            // A backup name still linked to a save that stays in use would be no backup.
-            EXPECT_FALSE(Exists(SlotPath(dir, 1, "old"))) << "a backup of a save left as it was";
+            // A backup name still linked to a save that stays in use would be no backup; an
+            // earlier backup stays, or went only to the save's own second name, taken away again.
+            EXPECT_TRUE(!Exists((dir / backup1).string()) ||
+                        (before.count(backup1) > 0 &&
+                         testfiles::ReadFile(dir / backup1) == before.at(backup1)))
+                << "a backup of a save left as it was";
         } else if (expected.slot1 == corrected) {
             struct stat save, backup;
             ASSERT_EQ(stat(SlotPath(dir, 1, "sav").c_str(), &save), 0);
@@ -746,8 +804,13 @@ void PutFailuresToTheCorrection() {
         ExpectNormalRerun(dir);
         if (FailuresSoFar() != failuresBefore) ++violations;
     }
-    std::printf("faults put to %s: %d injected failures, %d with a violation\n",
-                ProgramName(ProgramPath()).c_str(), put, violations);
+    std::printf("faults put to %s (%s): %d injected failures, %d with a violation\n",
+                ProgramName(ProgramPath()).c_str(), label, put, violations);
+}
+
+void PutFailuresToTheCorrection() { PutFailuresToTheCorrectionIn(Populated, "a first run"); }
+void PutFailuresToASecondCorrection() {
+    PutFailuresToTheCorrectionIn(PopulatedForASecondRun, "a second run");
 }
 
 struct FlushCase {
@@ -794,6 +857,129 @@ TEST_P(CorrectionFaults, AFailedFlushLeavesItsSavesAsTheyWere) {
         }
         ExpectNormalRerun(dir);
     }
+}
+
+bool SameFileNatively(const std::string& one, const std::string& other) {
+    struct stat a, b;
+    return stat(one.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// A run killed after a save's backup took the backup's name and before the corrected save took
+// the save's leaves the backup as the save's second name. The game then writes the save in
+// place: the next run of either program takes that name away first, so that no backup is ever
+// the save's second name, and the restore never swaps two names of one file.
+TEST_P(CorrectionFaults, ASecondNameLeftByAKillIsTakenAwayBeforeTheGameCanChangeIt) {
+    ORVANE_REQUIRE_STRACE();
+    const std::string written = savefixtures::MakeSave("$scriptFilename\tch09\n$lastScriptPointer\t77\n$flag\t2\n");
+    const std::string writtenCorrected = CorrectedBytes(written);
+    int points = 0, secondNames = 0, violations = 0;
+    for (const char* kind : {"link,linkat", "fsync,fdatasync", kRenames}) {
+        const Side side = std::string(kind).find("fsync") == 0 ? Side::Program : FileSystemSide();
+        for (int n = 1; n < 50; ++n) {
+            bool completed = false;
+            for (const bool restore : {false, true}) {
+                SCOPED_TRACE(std::string("killed at ") + kind + " #" + std::to_string(n) + ", then the " +
+                             (restore ? "restore program" : "correction"));
+                const int failuresBefore = FailuresSoFar();
+                GameFolder installation(Populated());
+                const fs::path& dir = installation.dir();
+                const Finished killed = RunFaulted(side, GameNames(dir), kind,
+                                                   "signal=KILL:when=" + std::to_string(n));
+                completed = CompletedNormally(killed);
+                if (completed) break;
+                ++points;
+                const std::string save = SlotPath(dir, 1, "sav"), backup = SlotPath(dir, 1, "old");
+                if (!restore && SameFileNatively(save, backup)) ++secondNames;
+                // The game writes slot 1 in place, as it does.
+                std::FILE* inPlace = std::fopen(save.c_str(), "r+b");
+                ASSERT_NE(inPlace, nullptr);
+                ASSERT_EQ(std::fwrite(written.data(), 1, written.size(), inPlace), written.size());
+                ASSERT_EQ(ftruncate(fileno(inPlace), static_cast<off_t>(written.size())), 0);
+                ASSERT_EQ(std::fclose(inPlace), 0);
+                const Finished run = RunTool({}, restore ? RestoreProgramPath() : ProgramPath());
+                EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+                EXPECT_FALSE(SameFileNatively(save, backup)) << "the backup is the save's second name";
+                EXPECT_FALSE(Exists(SlotPath(dir, 1, "swp"))) << "a third name is left";
+                const std::string after = testfiles::ReadFile(save);
+                if (restore) {
+                    // The game's save is the save; the backup, if any, another version.
+                    if (Exists(backup)) {
+                        EXPECT_TRUE(testfiles::ReadFile(backup) != written || after != written)
+                            << "both names hold the game's new save";
+                    }
+                    EXPECT_TRUE(after == written || (Exists(backup) && testfiles::ReadFile(backup) == written))
+                        << "the game's new save is nowhere";
+                } else {
+                    // The game's new save corrected, and kept as it was as the backup.
+                    EXPECT_TRUE(after == writtenCorrected);
+                    EXPECT_TRUE(testfiles::ReadFile(backup) == written);
+                }
+                if (FailuresSoFar() != failuresBefore) ++violations;
+            }
+            if (completed) break;
+        }
+    }
+    std::printf("kill, then the game writes in place (%s): %d kill points, %d left a second name, "
+                "%d with a violation\n",
+                ProgramName(ProgramPath()).c_str(), points, secondNames, violations);
+    EXPECT_GT(secondNames, 0) << "no kill point left the backup as the save's second name";
+}
+
+// A second run over saves that are all corrected already changes nothing in the game's folder:
+// no file is created or opened for writing, written, flushed, linked, renamed or removed, by the
+// program or (under Wine) the wineserver. It only reads, and says what it says the first time.
+TEST_P(CorrectionFaults, ASecondRunOverCorrectedSavesChangesNothing) {
+    ORVANE_REQUIRE_STRACE();
+    Files files;
+    std::string said;
+    for (int slot = 0; slot < 256; ++slot) {
+        files[layout::SlotFileName(slot, "sav")] = Slots()[0].corrected;
+        files[layout::SlotFileName(slot, "old")] = Slots()[0].original;
+        said += SaidSlot(slot);
+    }
+    GameFolder installation(files);
+    const fs::path& dir = installation.dir();
+    testfiles::ScopedTempDir scratch;
+    const std::string programTrace = scratch / "program", serverTrace = scratch / "server";
+    const std::string calls = "open,openat,creat,link,linkat,rename,renameat,renameat2,unlink,"
+                              "unlinkat,fsync,fdatasync,write,pwrite64";
+    Finished run;
+    {
+        std::optional<TracedServer> server;
+        if (UnderWine()) server.emplace(std::vector<std::string>{"-y", "-o", serverTrace, "-e", "trace=" + calls});
+        run = RunTool({"strace", "-f", "-qq", "-y", "-o", programTrace, "-e", "trace=" + calls});
+    }
+    EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
+    EXPECT_NE(run.output.find(said), std::string::npos) << "every slot is told, as in the first run";
+    int changes = 0;
+    for (const std::string& trace : {programTrace, serverTrace}) {
+        if (!Exists(trace)) continue;
+        std::istringstream lines(testfiles::ReadFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(dir.string()) == std::string::npos) continue;
+            // strace -f writes "PID call(arguments) = result".
+            const std::size_t open = line.find('(');
+            const std::size_t space = line.rfind(' ', open);
+            const std::string call =
+                line.substr(space == std::string::npos ? 0 : space + 1,
+                            open - (space == std::string::npos ? 0 : space + 1));
+            const std::string arguments = line.substr(open);
+            const bool opensToWrite = call.rfind("open", 0) == 0 &&
+                                      (arguments.find("O_WRONLY") != std::string::npos ||
+                                       arguments.find("O_RDWR") != std::string::npos ||
+                                       arguments.find("O_CREAT") != std::string::npos ||
+                                       arguments.find("O_TRUNC") != std::string::npos);
+            const bool other = call.rfind("open", 0) != 0;
+            if (opensToWrite || other) {
+                ++changes;
+                ADD_FAILURE() << "a second run changes the folder: " << line;
+            }
+        }
+    }
+    std::printf("a second run over 256 corrected saves (%s): %d calls that change the game's folder\n",
+                ProgramName(ProgramPath()).c_str(), changes);
+    EXPECT_EQ(testfiles::DirectoryContents(dir), files);
 }
 
 // Natively a FIFO or device named like a save is never opened: an open could block for ever,
@@ -899,10 +1085,12 @@ constexpr char kFlushedOnly[] = "noauto_da_alloc,commit=60";
 
 // The correction's power cuts: every corrected save must be there after a cut right after the
 // run, put on the disk by the program's own flushes; a cut at each step between the flushes
-// costs no save.
-std::vector<PowerCutCase> CorrectionPowerCuts() {
+// costs no save. `changing` saves change in the run: the history's rename, each of their work
+// files' and backups' flushes, each backup's rename, the folder's flush, then the saves'
+// renames, then the folder's.
+std::vector<PowerCutCase> CorrectionPowerCutsOver(int changing) {
     const std::chrono::seconds now(0);
-    return {
+    std::vector<PowerCutCase> cuts = {
         // commit=1 writes the metadata (the renames) to the journal within a second, while
         // delayed allocation keeps unflushed file data in memory far longer.
         {"unflushed data, renames journaled at once", "noauto_da_alloc,commit=1",
@@ -910,16 +1098,24 @@ std::vector<PowerCutCase> CorrectionPowerCuts() {
         // Windows gives a program no call that puts a folder's names on the disk: there, and so
         // for the exe under Wine, the saves may come back as they were, whole.
         {"nothing journaled but what the program flushes", kFlushedOnly, now, !UnderWine()},
-        // The history's rename, each slot's data flush, then the folder's flush, then the
-        // renames, then the folder's.
         {"killed at the history's rename", kFlushedOnly, now, false, AtRename(1)},
-        {"killed after the data flushes, at the backups' folder flush", kFlushedOnly, now, false,
-         AtFolderFlush(3)},
+        {"killed after the data flushes, at the first backup's rename", kFlushedOnly, now, false,
+         AtRename(2)},
+        {"killed after the backups' renames, at the folder's flush", kFlushedOnly, now, false,
+         AtFolderFlush(2 * changing + 1)},
         {"killed after the backups' folder flush, at the first save's rename", kFlushedOnly, now,
-         false, AtRename(2)},
-        {"killed in the middle of the saves' renames", kFlushedOnly, now, false, AtRename(3)},
+         false, AtRename(2 + changing)},
     };
+    if (changing > 1) {
+        cuts.push_back({"killed in the middle of the backups' renames", kFlushedOnly, now, false,
+                        AtRename(3)});
+        cuts.push_back({"killed in the middle of the saves' renames", kFlushedOnly, now, false,
+                        AtRename(3 + changing)});
+    }
+    return cuts;
 }
+std::vector<PowerCutCase> CorrectionPowerCuts() { return CorrectionPowerCutsOver(2); }
+std::vector<PowerCutCase> SecondCorrectionPowerCuts() { return CorrectionPowerCutsOver(1); }
 
 // The restore program's: a cut right after it, or at each step between its flushes. The third
 // names, the folder's flush; the backups' renames (the saves' two, then the history's two),
@@ -928,7 +1124,9 @@ std::vector<PowerCutCase> RestorePowerCuts() {
     const std::chrono::seconds now(0);
     return {
         {"after the run", kFlushedOnly, now, false},
-        {"killed at the third names' folder flush", kFlushedOnly, now, false, AtFolderFlush(1)},
+        {"killed at the first third name's flush", kFlushedOnly, now, false, AtFolderFlush(1)},
+        // The three third names' bytes (the saves' and r0.dat's), then the folder.
+        {"killed at the third names' folder flush", kFlushedOnly, now, false, AtFolderFlush(4)},
         {"killed after the third names' flush, at the first rename", kFlushedOnly, now, false,
          AtRename(1)},
         {"killed in the middle of the backups' renames", kFlushedOnly, now, false, AtRename(2)},
@@ -972,11 +1170,13 @@ TEST_P(ProgramFaults, APowerCutLosesNothing) {
 // descriptor's file), and every folder a cut after each call could leave is checked.
 class FlushedOnlyDisk {
 public:
-    // The folder's files before the run, each on the disk.
+    // The folder's files before the run, each on the disk but the saves: the game may have
+    // written one moments before, and its bytes may be in memory still.
     explicit FlushedOnlyDisk(const fs::path& dir) : dir_(dir.lexically_normal()) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename().string();
-            flushed_[name] = now_[name] = NewVersion(true);
+            const bool save = name.size() == 10 && name.compare(name.size() - 4, 4, ".sav") == 0;
+            flushed_[name] = now_[name] = NewVersion(!save);
             before_[name] = now_[name];
         }
     }
@@ -1126,9 +1326,20 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const Files& before, const std::string&
             };
             for (const SlotFixture& slot : Slots()) {
                 const std::string save = layout::SlotFileName(slot.slot, "sav");
-                const int saved = at(save);
-                EXPECT_TRUE(saved != 0 && disk.OnDisk(saved))
-                    << "a cut after " << call << " leaves " << save << " without a whole save";
+                EXPECT_NE(at(save), 0) << "a cut after " << call << " leaves no " << save;
+            }
+            // Every save's and backup's name holds a version whose bytes are on the disk, or the
+            // one it had: a save the run never touched is as the game left it, on the disk or
+            // not. (A work file or third name may hold part of one: the next run puts it in
+            // order.)
+            for (const auto& [name, version] : folder) {
+                const bool guarded = name.size() > 4 && (name.compare(name.size() - 4, 4, ".sav") == 0 ||
+                                                      name.compare(name.size() - 4, 4, ".old") == 0);
+                if (!guarded && std::find(histories.begin(), histories.end(), name) == histories.end()) {
+                    continue;
+                }
+                EXPECT_TRUE(disk.OnDisk(version) || version == disk.Before(name))
+                    << "a cut after " << call << " leaves " << name << " not whole";
             }
             for (const std::string& history : histories) {
                 EXPECT_TRUE(disk.OnDisk(at(history)))
@@ -1137,7 +1348,8 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const Files& before, const std::string&
             for (const std::string& name : kept) {
                 bool found = false;
                 for (const std::string& place : PlacesOf(name)) {
-                    found = found || at(place) == disk.Before(name);
+                    found = found || (at(place) == disk.Before(name) &&
+                                      (place == name || disk.OnDisk(at(place))));
                 }
                 EXPECT_TRUE(found) << "a cut after " << call << " loses the file that was " << name;
             }
@@ -1233,11 +1445,17 @@ const FaultedProgram kFaultedPrograms[] = {
      &SlotFixture::original, 10, PutFailuresToTheRestore, RestorePowerCuts,
      {"scr000.sav", "scr000.old", "scr001.sav", "scr001.old", "a0.dat.old", "r0.dat", "r0.dat.old"},
      {"a0.dat", "r0.dat"}},
+    // Run again: the first run's backup of the save it leaves as it is must stay.
+    {"SecondCorrection", false, PopulatedForASecondRun, ExpectSavesSafe, ExpectNormalRerun,
+     &SlotFixture::corrected, 10, PutFailuresToASecondCorrection, SecondCorrectionPowerCuts,
+     {"scr000.sav", "scr000.old", "scr001.sav", "a0.dat"}, {"a0.dat"}},
 };
 
 std::string NameOf(const testing::TestParamInfo<FaultedProgram>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramFaults, testing::ValuesIn(kFaultedPrograms), NameOf);
 INSTANTIATE_TEST_SUITE_P(Programs, CorrectionFaults, testing::Values(kFaultedPrograms[0]), NameOf);
+INSTANTIATE_TEST_SUITE_P(Programs, BackupFaults,
+                         testing::Values(kFaultedPrograms[0], kFaultedPrograms[2]), NameOf);
 
 }  // namespace

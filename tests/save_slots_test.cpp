@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "correction/folder_in_order.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "recording_report.h"
 #include "save_fixtures.h"
@@ -16,6 +17,7 @@ namespace {
 
 using savefixtures::MakeSave;
 using testfiles::Files;
+namespace fs = testfiles::fs;
 
 const std::string& kDirectory = wholefile::kFolder;
 
@@ -100,13 +102,59 @@ TEST(CorrectSaveSlots, CorrectsEverySlotAndKeepsBackups) {
     }
 }
 
-TEST(CorrectSaveSlots, SecondRunKeepsTheOnceCorrectedSaveAsBackup) {
+// A second run changes only what it must: a save corrected before stays the same file, and its
+// backup stays the save from before the first run; a save the game wrote since is corrected,
+// and the save it replaces becomes its backup. Every slot is told, as in the first run.
+TEST(CorrectSaveSlots, ASecondRunKeepsTheBackupsOfTheSavesItLeavesAsTheyAre) {
     testfiles::ScopedTempDir dir;
-    testfiles::WriteFiles(dir.path(), {{"scr012.sav", kOriginal}});
-    RunCorrection(dir);
-    EXPECT_EQ(RunCorrection(dir), Said{Slot(12)});
+    testfiles::WriteFiles(dir.path(), {{"scr012.sav", kOriginal}, {"scr013.sav", kOriginal},
+                                       {"scr014.sav", kOther}, {"scr015.sav", kCorrected},
+                                       {"scr016.sav", "damaged"}});
+    const Said first = RunCorrection(dir);
+    // A second name of each file that must stay the same file, and its time.
+    const auto witness = [&](const char* name) {
+        fs::create_hard_link(dir.path() / name, dir.path() / (std::string("witness of ") + name));
+        return fs::last_write_time(dir.path() / name);
+    };
+    const auto sameFile = [&](const char* name) {
+        const fs::path witnessed = dir / (std::string("witness of ") + name);
+        const bool same = SameFile((dir.path() / name).string(), witnessed.string());
+        fs::remove(witnessed);
+        return same;
+    };
+    const auto correctedTime = witness("scr012.sav");
+    const auto backupTime = witness("scr012.old");
+    const auto alreadyRightTime = witness("scr015.sav");
+    // The game writes slot 13 anew, and slot 14 in the form the correction gives it.
+    testfiles::WriteFile(dir.path() / "scr013.sav", kOther);
+    testfiles::WriteFile(dir.path() / "scr014.sav", kOtherCorrected);
+    EXPECT_EQ(RunCorrection(dir), first);
+    EXPECT_EQ(fs::last_write_time(dir.path() / "scr012.sav"), correctedTime);
+    EXPECT_EQ(fs::last_write_time(dir.path() / "scr012.old"), backupTime);
+    EXPECT_EQ(fs::last_write_time(dir.path() / "scr015.sav"), alreadyRightTime);
+    for (const char* name : {"scr012.sav", "scr012.old", "scr015.sav"}) {
+        EXPECT_TRUE(sameFile(name)) << name << " was written again";
+    }
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
-              (Files{{"scr012.sav", kCorrected}, {"scr012.old", kCorrected}}));
+              (Files{{"scr012.sav", kCorrected}, {"scr012.old", kOriginal},
+                     {"scr013.sav", kOtherCorrected}, {"scr013.old", kOther},
+                     {"scr014.sav", kOtherCorrected}, {"scr014.old", kOther},
+                     {"scr015.sav", kCorrected}, {"scr016.sav", "damaged"}}));
+}
+
+// A backup left as the save's second name by a run stopped before the corrected save took the
+// save's name is taken away first: when the game then writes the save in place, the backup
+// does not change with it, and the next run keeps the save as it then is.
+TEST(CorrectSaveSlots, ABackupThatIsTheSavesSecondNameIsTakenAwayFirst) {
+    testfiles::ScopedTempDir dir;
+    testfiles::WriteFiles(dir.path(), {{"scr020.sav", kOriginal}, {"scr020.old", "earlier"}});
+    fs::remove(dir.path() / "scr020.old");
+    fs::create_hard_link(dir.path() / "scr020.sav", dir.path() / "scr020.old");
+    testfiles::WriteFile(dir.path() / "scr020.tmp", kCorrected);
+    EXPECT_EQ(RunCorrection(dir), Said{Slot(20)});
+    EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
+              (Files{{"scr020.sav", kCorrected}, {"scr020.old", kOriginal}}));
+    EXPECT_FALSE(SameFile((dir.path() / "scr020.sav").string(), (dir.path() / "scr020.old").string()));
 }
 
 }  // namespace

@@ -140,6 +140,29 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         {"a dropped line whose line feed ends a read",
          LineEndingAt(2 * piece, "$flag" + longer + "\n_drop\nkeep\n"),
          LineAt(2 * piece - (piece + 6), "keep\n")},
+        // A save corrected before, or already right, comes out as it went in.
+        {"a save corrected before", "$scriptFilename\tch01\n$lastScriptPointer\t4\nplain\n",
+         "$scriptFilename\tch01\n$lastScriptPointer\t4\nplain\n"},
+        {"the restart line across a read boundary",
+         LineAt(piece - 20, "$lastScriptPointer\t4\nz\n"),
+         LineAt(piece - 20, "$lastScriptPointer\t4\nz\n")},
+        {"the restart line whose line feed ends a read",
+         LineEndingAt(2 * piece, "$lastScriptPointer\t4\nkeep\n"),
+         LineEndingAt(2 * piece, "$lastScriptPointer\t4\nkeep\n")},
+        {"the restart line as the last, with its line feed", "a\n$lastScriptPointer\t4\n",
+         "a\n$lastScriptPointer\t4\n"},
+        // One byte from the restart line is a change.
+        {"position 5, as long as the restart line", "$lastScriptPointer\t5\n",
+         "$lastScriptPointer\t4\n"},
+        {"position 4 ending in a carriage return and line feed", "$lastScriptPointer\t4\r\n",
+         "$lastScriptPointer\t4\n"},
+        {"position 44", "$lastScriptPointer\t44\n", "$lastScriptPointer\t4\n"},
+        {"position 4 as the last line, without its line feed", "a\n$lastScriptPointer\t4",
+         "a\n$lastScriptPointer\t4\n"},
+        {"position 4 across a read boundary, then more than the restart line",
+         LineAt(piece - 20, "$lastScriptPointer\t4 \nz\n"),
+         LineAt(piece - 20, "$lastScriptPointer\t4\nz\n")},
+        {"a last line of one dropped byte", "plain\n_", "plain\n"},
         AroundTheStores(),
     };
     // The corrections in pieces share buffers, as a run's saves do: each finds them as the row
@@ -147,8 +170,11 @@ TEST(CorrectSaveStream, FiltersStateLines) {
     SaveBuffers lent;
     for (const FilterCase& row : cases) {
         SCOPED_TRACE(row.name);
+        // A save the rules leave as it is is told apart, by the filter as it goes.
+        const CorrectionResult result =
+            row.expected == row.state ? CorrectionResult::Unchanged : CorrectionResult::Corrected;
         const Corrected once = savebytes::Correct(MakeSave(row.state));
-        EXPECT_EQ(once.result, CorrectionResult::Corrected);
+        EXPECT_EQ(once.result, result);
         EXPECT_TRUE(once.bytes == MakeSave(row.expected));
         // The plain model of the rules comes to the same bytes.
         string modelled;
@@ -156,13 +182,72 @@ TEST(CorrectSaveStream, FiltersStateLines) {
         EXPECT_TRUE(modelled == once.bytes);
         // The game's saves can be corrected again: a second pass changes nothing.
         const Corrected twice = savebytes::Correct(once.bytes);
+        EXPECT_EQ(twice.result, CorrectionResult::Unchanged);
         EXPECT_TRUE(twice.bytes == once.bytes);
         for (const std::size_t pieceSize : kPieceSizes) {
             SCOPED_TRACE("read in pieces of " + std::to_string(pieceSize));
             const Corrected inPieces = savebytes::Correct(MakeSave(row.state), lent, pieceSize);
-            EXPECT_EQ(inPieces.result, CorrectionResult::Corrected);
+            EXPECT_EQ(inPieces.result, result);
             EXPECT_TRUE(inPieces.bytes == once.bytes);
         }
+    }
+}
+
+struct LazyCase {
+    const char* name;
+    string save;
+    std::size_t pieceSize;
+    bool opens;     // the work stream is asked for
+    bool refused;   // and cannot be created
+    CorrectionResult expected;
+};
+
+// The work stream is asked for only once the corrected save differs from the save; the save's
+// bytes before its first change, read when there was no work stream yet, are not lost.
+TEST(CorrectSaveStream, OpensTheWorkStreamOnlyForASaveThatChanges) {
+    const string corrected = MakeSave("$scriptFilename\tch01\n$lastScriptPointer\t4\n");
+    const string plainFirst = MakeSave(string(3 * 4096 + 100, 'p') + "\n$flag\t1\nz\n");
+    const LazyCase cases[] = {
+        {"a save corrected before", corrected, kSavePieceSize, false, false,
+         CorrectionResult::Unchanged},
+        {"a save corrected before, read a byte at a time", corrected, 1, false, false,
+         CorrectionResult::Unchanged},
+        {"a damaged save", "ORVANE SAVE", kSavePieceSize, false, false, CorrectionResult::Damaged},
+        {"a change in the first read", MakeSave("$flag\t1\n"), kSavePieceSize, true, false,
+         CorrectionResult::Corrected},
+        {"a change pages past the first read", plainFirst, 1000, true, false,
+         CorrectionResult::Corrected},
+        {"a change in the last line, without its line feed", MakeSave("a\n$lastScriptPointer\t4"),
+         3, true, false, CorrectionResult::Corrected},
+        {"a work stream that cannot be created", MakeSave("$flag\t1\n"), kSavePieceSize, true,
+         true, CorrectionResult::CreateFailed},
+    };
+    for (const LazyCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::FILE* save = std::tmpfile();
+        std::FILE* work = std::tmpfile();
+        ASSERT_TRUE(save != nullptr && work != nullptr && savebytes::PutBytes(save, row.save));
+        int asked = 0;
+        SaveBuffers buffers;
+        const CorrectionResult result = CorrectSaveStream(
+            save,
+            [&]() -> std::FILE* {
+                ++asked;
+                return row.refused ? nullptr : work;
+            },
+            buffers, row.pieceSize);
+        EXPECT_EQ(result, row.expected);
+        EXPECT_EQ(asked, row.opens ? 1 : 0);
+        const string written = savebytes::TakeBytes(work);
+        if (result == CorrectionResult::Corrected) {
+            string modelled;
+            ASSERT_TRUE(statemodel::Corrected(row.save, modelled));
+            EXPECT_TRUE(written == modelled);
+        } else {
+            EXPECT_EQ(written, "");
+        }
+        std::fclose(save);
+        std::fclose(work);
     }
 }
 
@@ -180,8 +265,8 @@ TEST(CorrectSaveStream, TellsDamagedSavesApart) {
         {"header without its zero byte", "ORVANE SAVE", CorrectionResult::Damaged},
         {"no fixed block", header, CorrectionResult::Damaged},
         {"fixed block one byte short", header + block.substr(0, 399), CorrectionResult::Damaged},
-        {"fixed block and no state text", header + block, CorrectionResult::Corrected},
-        {"a lone zero byte header", string(1, '\0') + block + "x\n", CorrectionResult::Corrected},
+        {"fixed block and no state text", header + block, CorrectionResult::Unchanged},
+        {"a lone zero byte header", string(1, '\0') + block + "x\n", CorrectionResult::Unchanged},
     };
     for (const DamageCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -189,8 +274,8 @@ TEST(CorrectSaveStream, TellsDamagedSavesApart) {
         EXPECT_EQ(corrected.result, row.expected);
         string modelled;
         EXPECT_EQ(statemodel::Corrected(row.save, modelled),
-                  row.expected == CorrectionResult::Corrected);
-        if (row.expected == CorrectionResult::Corrected) {
+                  row.expected != CorrectionResult::Damaged);
+        if (row.expected != CorrectionResult::Damaged) {
             EXPECT_TRUE(corrected.bytes == row.save);
         }
     }

@@ -23,12 +23,18 @@ struct Swap {
     bool hasCurrent = true, hasBackup = true;
 };
 
-// The file's third name: a second name of it or, where the volume has no hard links, a copy
-// written under the work name, flushed, and given the third name whole, so that a third name
-// always holds the whole file.
+// The file's third name: a second name of it, its bytes flushed (the game may have written it
+// moments ago), or, where the volume has no hard links, a copy written under the work name,
+// flushed, and given the third name whole, so that a third name always holds the whole file on
+// the disk.
 bool MakeThirdName(const KeptNames& names) {
     const LinkResult linked = LinkFile(names.current, names.third);
-    if (linked != LinkResult::Unsupported) return linked == LinkResult::Linked;
+    if (linked == LinkResult::Linked) {
+        if (FlushFile(names.third)) return true;
+        RemoveOwnFile(names.third);
+        return false;
+    }
+    if (linked != LinkResult::Unsupported) return false;
     if (CopyFileNoReplace(names.current, names.work) && FlushFile(names.work) &&
         MoveIntoPlace(names.work, names.third)) {
         return true;
@@ -96,8 +102,8 @@ std::vector<Swap> HistorySwaps(const std::string& installDir, CorrectionReport& 
 
 // A swap keeps the rule of a correction's commit (save_slots.cpp) for both files: nothing takes
 // a name from a file before that file is on the disk under another name. So, in this order:
-//   1. each save, and each history file that has a backup, gets its third name (a second name,
-//      or a flushed copy);
+//   1. each save, and each history file that has a backup, gets its third name (a second name
+//      with its bytes flushed, or a flushed copy);
 //   2. the folder is flushed: every third name is on the disk;
 //   3. each backup takes its file's name (or a history file without a backup takes the
 //      backup's name);
@@ -105,9 +111,9 @@ std::vector<Swap> HistorySwaps(const std::string& installDir, CorrectionReport& 
 //      the backup's name from the file as it was, while the file's name still held the other;
 //   5. each third name becomes the backup's;
 //   6. the folder is flushed, so that the backups' names last.
-// Three flushes a run, none a file. Stopped anywhere, both versions are on the disk under the
-// file's, backup's or third name, and the next run of either program finishes or undoes the
-// swap.
+// Three flushes of the folder a run, and one of each file whose name goes to its backup.
+// Stopped anywhere, both versions are on the disk under the file's, backup's or third name, and
+// the next run of either program finishes or undoes the swap.
 void RestoreBackups(const std::string& installDir, const SlotSet& leftAlone,
                     CorrectionReport& report) {
     // Only slots whose save and backup are both there are touched: the folder is read once, not
@@ -117,7 +123,7 @@ void RestoreBackups(const std::string& installDir, const SlotSet& leftAlone,
     std::vector<Swap> swapping;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::size_t bit = static_cast<std::size_t>(slot);
-        const Swap swap{SlotNames(installDir, slot)};
+        const Swap swap{found.NamesOf(installDir, slot)};
         if (leftAlone.test(bit)) {
             report.ProblemWith(Problem::CannotReplace, swap.names.current);
         } else if (both.test(bit) && PrepareSwap(swap, slot, report)) {

@@ -40,12 +40,25 @@ bool FinishInterruptedSwap(const KeptNames& names) {
 SlotSet PutFolderInOrder(const std::string& installDir) {
     RemoveOwnLeftovers(installDir);
     const SlotFiles found = ListSlotFiles(installDir);
-    SlotSet leftAlone;
+    // A slot with two names of one role is not the tool's to choose between.
+    SlotSet leftAlone = found.clashes;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::size_t bit = static_cast<std::size_t>(slot);
-        const KeptNames names = SlotNames(installDir, slot);
+        if (leftAlone.test(bit)) continue;
+        const KeptNames names = found.NamesOf(installDir, slot);
         if (found.works.test(bit)) RemoveFile(names.work);
-        if (found.thirds.test(bit) && !FinishInterruptedSwap(names)) leftAlone.set(bit);
+        if (found.backupWorks.test(bit)) {
+            RemoveFile(found.NameOf(installDir, slot, SlotFile::BackupWork));
+        }
+        if (found.thirds.test(bit) && !FinishInterruptedSwap(names)) {
+            leftAlone.set(bit);
+        } else if (found.saves.test(bit) && found.backups.test(bit) &&
+                   SameFile(names.current, names.backup)) {
+            // A correction stopped between a save's backup taking its name and the corrected
+            // save taking the save's: the backup is the save's second name, which would change
+            // with the save when the game writes it in place. The save is whole under its own.
+            RemoveFile(names.backup);
+        }
     }
     // The read history's names: whatever is left with a third name stays so, and is told by
     // whoever would move it (see PurgeReadHistory and RestoreBackups).

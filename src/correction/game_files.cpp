@@ -15,6 +15,7 @@ const char* ExtensionOf(SlotFile role) {
         case SlotFile::Work: return "tmp";
         case SlotFile::Backup: return "old";
         case SlotFile::Swap: return "swp";
+        case SlotFile::BackupWork: return "old.tmp";
     }
     return "";
 }
@@ -26,15 +27,14 @@ constexpr char kHistoryWork[] = ".tmp";
 }  // namespace
 
 std::string SlotFileName(const std::string& installDir, int slot, SlotFile role) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "scr%03d.%s", slot, ExtensionOf(role));
     return installDir + name;
 }
 
 int SlotOfName(const std::string& name, SlotFile role) {
-    if (name.size() != 10 || !MatchesWildcard(name, std::string("scr???.") + ExtensionOf(role))) {
-        return -1;
-    }
+    const std::string pattern = std::string("scr???.") + ExtensionOf(role);
+    if (name.size() != pattern.size() || !MatchesWildcard(name, pattern)) return -1;
     int slot = 0;
     for (std::size_t i = 3; i < 6; ++i) {
         if (name[i] < '0' || name[i] > '9') return -1;
@@ -45,17 +45,38 @@ int SlotOfName(const std::string& name, SlotFile role) {
 
 SlotFiles ListSlotFiles(const std::string& installDir) {
     SlotFiles found;
+    const std::pair<SlotFile, SlotSet*> roles[] = {{SlotFile::Save, &found.saves},
+                                                   {SlotFile::Work, &found.works},
+                                                   {SlotFile::Backup, &found.backups},
+                                                   {SlotFile::Swap, &found.thirds},
+                                                   {SlotFile::BackupWork, &found.backupWorks}};
     for (const DirectoryEntry& entry : ListDirectory(installDir)) {
         if (entry.isDirectory) continue;
-        for (const auto& [role, slots] : {std::pair<SlotFile, SlotSet*>{SlotFile::Save, &found.saves},
-                                          {SlotFile::Work, &found.works},
-                                          {SlotFile::Backup, &found.backups},
-                                          {SlotFile::Swap, &found.thirds}}) {
+        for (const auto& [role, slots] : roles) {
             const int slot = SlotOfName(entry.name, role);
-            if (slot >= 0) slots->set(static_cast<std::size_t>(slot));
+            if (slot < 0) continue;
+            const std::size_t bit = static_cast<std::size_t>(slot);
+            std::string& name = found.names[static_cast<std::size_t>(role)][bit];
+            if (slots->test(bit)) {
+                found.clashes.set(bit);
+                if (entry.name < name) name = entry.name;
+            } else {
+                slots->set(bit);
+                name = entry.name;
+            }
         }
     }
     return found;
+}
+
+std::string SlotFiles::NameOf(const std::string& installDir, int slot, SlotFile role) const {
+    const std::string& listed = names[static_cast<std::size_t>(role)][static_cast<std::size_t>(slot)];
+    return listed.empty() ? SlotFileName(installDir, slot, role) : installDir + listed;
+}
+
+KeptNames SlotFiles::NamesOf(const std::string& installDir, int slot) const {
+    return {NameOf(installDir, slot, SlotFile::Save), NameOf(installDir, slot, SlotFile::Backup),
+            NameOf(installDir, slot, SlotFile::Swap), NameOf(installDir, slot, SlotFile::Work)};
 }
 
 KeptNames SlotNames(const std::string& installDir, int slot) {

@@ -1,6 +1,7 @@
 #pragma once
 // The game's own files in its installation folder: the save slots, with the work file and the
 // backup of each, and the read-text history. Every name the tool touches is formed here.
+#include <array>
 #include <bitset>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ enum class SlotFile {
     Work,    // scrNNN.tmp: the corrected save, while it is written
     Backup,  // scrNNN.old: the save as it was before the last correction
     Swap,    // scrNNN.swp: while a save and its backup change places, the save's third name
+    BackupWork,  // scrNNN.old.tmp: the backup, while it is made; it takes the backup's name whole
 };
+constexpr int kSlotRoles = 5;
 
 // The slot's file in installDir (which ends in a path separator): "scr007.sav" and so on, the
 // slot number always in three digits.
@@ -56,9 +59,22 @@ bool IsSaveName(const std::string& name);
 using SlotSet = std::bitset<kSlotCount>;
 
 // The slots that have a file (not a folder) of each role in installDir, from one reading of
-// the folder.
+// the folder, letters in any case: natively the game under Wine sees SCR003.SAV as slot 3's
+// save, as Windows does.
 struct SlotFiles {
-    SlotSet saves, works, backups, thirds;
+    SlotSet saves, works, backups, thirds, backupWorks;
+    // Slots with two files of one role whose names differ only in case (natively scr003.sav
+    // beside SCR003.SAV): the game sees one or the other, at Wine's whim.
+    SlotSet clashes;
+    // Each slot's file of each role under the name it has; empty where it has none. Of two that
+    // clash, the one first in byte order.
+    std::array<std::array<std::string, kSlotCount>, kSlotRoles> names;
+
+    // The slot's names (see SlotNames): those of its files under the names they have, the
+    // others as the tool forms them.
+    KeptNames NamesOf(const std::string& installDir, int slot) const;
+    // The slot's file of a role, under the name it has or as the tool forms it.
+    std::string NameOf(const std::string& installDir, int slot, SlotFile role) const;
 };
 SlotFiles ListSlotFiles(const std::string& installDir);
 

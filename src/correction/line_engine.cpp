@@ -115,6 +115,7 @@ struct alignas(64) Name {
     Word word[kComparedWords];
     Word compared[kComparedWords - 1];
     Word keep;         // all ones for a name whose lines are kept
+    Word restart;      // all ones for a name whose lines are restarted
     Word restartSize;  // the restart line's size for a name whose lines are restarted, else 0
 };
 
@@ -147,6 +148,7 @@ constexpr Names MakeNames() {
             {BytesOf(text, 0), BytesOf(text, 8), BytesOf(text, 16)},
             {MaskOf(8, text.size()), MaskOf(16, text.size())},
             restarted ? Word{0} : ~Word{0},
+            restarted ? ~Word{0} : Word{0},
             restarted ? Word{staterules::kRestartLine.size()} : Word{0}};
     }
     return names;
@@ -184,28 +186,62 @@ constexpr Padded PadRestartLine() {
 }
 constexpr Padded kRestart = PadRestartLine();
 
+// A restarted line that already is the restart line comes out as it went in: a save corrected
+// before stays the same bytes. Its name has told its first bytes; the rest of the restart line
+// is compared as one word, the line's third.
+constexpr bool RestartLineBeginsWithEveryRestartedName() {
+    for (const staterules::KnownName& name : kKnownNames) {
+        if (name.fate != staterules::Fate::Restarted) continue;
+        if (name.prefix.size() < 16 || staterules::kRestartLine.substr(0, name.prefix.size()) != name.prefix) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RestartLineBeginsWithEveryRestartedName(),
+              "a restarted line's name covers its first two words, and the restart line begins "
+              "with it");
+static_assert(staterules::kRestartLine.size() > 16 &&
+                  staterules::kRestartLine.size() <= kComparedWords * 8,
+              "the restart line ends in a line's third word");
+constexpr Word kRestartThird = BytesOf(staterules::kRestartLine, 16);
+constexpr Word kRestartThirdMask = MaskOf(16, staterules::kRestartLine.size());
+
+// A line's fate, and whether the line as a whole (up to its line feed) comes out other than it
+// went in: not zero when it is dropped, or restarted and not already the restart line.
+struct Judged {
+    Fate fate;
+    Word changes;
+};
+
 // A line's first words are read whole. Past a line shorter than that lie the next line's
 // bytes or the buffer's room: a line that short never begins with a name (see above).
-inline Fate JudgeInline(const char* line, std::size_t size) {
+inline Judged JudgeInline(const char* line, std::size_t size) {
     const Word first = Load(line);
+    const Word third = Load(line + 16);
     const Name& name = kNames.byIndex[(first >> 16) & kNameIndexBits];
     const Word differ = (first ^ name.word[0]) |
                         ((Load(line + 8) ^ name.word[1]) & name.compared[0]) |
-                        ((Load(line + 16) ^ name.word[2]) & name.compared[1]);
+                        ((third ^ name.word[2]) & name.compared[1]);
     const Word named = Word{0} - (differ == 0);  // all ones when the line begins with the name
     const Word keep = kPlainLeads.byByte[first & 0xFF] | (named & name.keep);
     const Word restartSize = named & name.restartSize;
-    return {static_cast<std::size_t>((keep & size) | restartSize),
-            restartSize != 0 ? kRestart.bytes : line};
+    const std::size_t fateSize = static_cast<std::size_t>((keep & size) | restartSize);
+    // A line of the restart line's size that begins with its name ends in its line feed.
+    const Word changes = (fateSize ^ size) |
+                         (named & name.restart & (third ^ kRestartThird) & kRestartThirdMask);
+    return {{fateSize, restartSize != 0 ? kRestart.bytes : line}, changes};
 }
 
 // Writes the line's fate at out; gives the output's new end. A line is moved with a whole store
 // of kHead bytes whatever its length, and with one of its last kTail bytes when kTail is not
 // zero: lines up to kHead + kTail bytes need nothing more. Every buffer has the room.
 template <std::size_t kHead, std::size_t kTail>
-inline char* Emit(char* out, const char* line, std::size_t size) {
+inline char* Emit(char* out, const char* line, std::size_t size, Word& changes) {
     static_assert(kHead <= kStore && kTail <= kHead, "a line's stores stay within the room");
-    const Fate fate = JudgeInline(line, size);
+    const Judged judged = JudgeInline(line, size);
+    const Fate fate = judged.fate;
+    changes |= judged.changes;
     std::memcpy(out, fate.bytes, kHead);
     if constexpr (kTail > 0) {
         const std::size_t tail = std::max(fate.size, kHead) - kTail;
@@ -248,7 +284,7 @@ struct Scratch {
 // how many there were.
 template <typename Kind>
 std::size_t MoveLines(Scratch& scratch, const char* window, std::size_t blocks,
-                      const char*& line, char*& to) {
+                      const char*& line, char*& to, Word& changes) {
     std::uint32_t* found = scratch.ends;
     for (std::size_t b = 0; b < blocks; ++b) {
         found = LineEnds<Kind::kFirstEnds, Kind::kThenEnds>(
@@ -257,7 +293,8 @@ std::size_t MoveLines(Scratch& scratch, const char* window, std::size_t blocks,
     for (const std::uint32_t* lineEnd = scratch.ends; lineEnd < found; ++lineEnd) {
         // Read once: the stores that move a line could, for all the compiler knows, change it.
         const char* const end = window + *lineEnd;
-        to = Emit<Kind::kHead, Kind::kTail>(to, line, static_cast<std::size_t>(end - line));
+        to = Emit<Kind::kHead, Kind::kTail>(to, line, static_cast<std::size_t>(end - line),
+                                            changes);
         line = end;
     }
     return static_cast<std::size_t>(found - scratch.ends);
@@ -265,10 +302,11 @@ std::size_t MoveLines(Scratch& scratch, const char* window, std::size_t blocks,
 
 }  // namespace
 
-Fate Judge(const char* line, std::size_t size) { return JudgeInline(line, size); }
+Fate Judge(const char* line, std::size_t size) { return JudgeInline(line, size).fate; }
 
 Moved MoveWholeLines(const char* begin, const char* end, char* out) {
     Scratch scratch;
+    Word changes = 0;
     const char* line = begin;
     bool longLines = false;  // whether the last window was of long lines
     for (const char* window = begin; window < end; window += kWindow) {
@@ -278,12 +316,12 @@ Moved MoveWholeLines(const char* begin, const char* end, char* out) {
         // The bytes past the span are only room.
         if (size % 64 != 0) scratch.masks[blocks - 1] &= (Word{1} << (size % 64)) - 1;
         // A window is taken to be like the one before it: a wrong guess costs only time.
-        const std::size_t lines = longLines
-                                      ? MoveLines<LongLines>(scratch, window, blocks, line, out)
-                                      : MoveLines<ShortLines>(scratch, window, blocks, line, out);
+        const std::size_t lines =
+            longLines ? MoveLines<LongLines>(scratch, window, blocks, line, out, changes)
+                      : MoveLines<ShortLines>(scratch, window, blocks, line, out, changes);
         longLines = lines * kLongLine < size;
     }
-    return {line, out};
+    return {line, out, changes != 0};
 }
 
 }  // namespace lineengine

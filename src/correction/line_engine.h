@@ -25,10 +25,11 @@ Fate Judge(const char* line, std::size_t size);
 struct Moved {
     const char* rest;  // where the first line that does not end in the span begins
     char* out;         // the output's new end
+    bool changed;      // a line was dropped, or restarted and was not the restart line already
 };
 
 // Writes the fates of the whole lines in [begin, end) (each ending in a line feed) at out, in
-// order. Reads at most kRoom bytes past end, and writes at most kRoom past the output's end.
+// order, and tells whether what it wrote differs from the lines it read. Reads at most kRoom bytes past end, and writes at most kRoom past the output's end.
 Moved MoveWholeLines(const char* begin, const char* end, char* out);
 
 // The most that `in` bytes of state text can come to: only a restarted line grows, a whole one

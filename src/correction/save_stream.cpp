@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "correction/line_engine.h"
@@ -33,29 +34,59 @@ bool Put(std::FILE* stream, const char* data, std::size_t size) {
 }
 
 // The corrected bytes on their way to the work file: whole pages go once a read, and the rest
-// waits at the front of the buffer for the next.
+// waits at the front of the buffer for the next. Until the corrected save is known to differ
+// from the save there is no work file: the pages that would have gone are the save's own first
+// bytes, and are only counted.
 class PageOutput {
 public:
     // Room for what waits for a whole page, then for the most one read can come to.
-    PageOutput(std::vector<char>& buffer, std::size_t mostOfARead)
-        : out_(Sized(buffer, kPage + mostOfARead)) {}
+    PageOutput(std::vector<char>& buffer, std::size_t mostOfARead, const OpenWork& openWork)
+        : out_(Sized(buffer, kPage + mostOfARead)), openWork_(openWork) {}
 
     // Where the next bytes go.
     char* end() const { return out_ + ready_; }
     void GrewTo(const char* end) { ready_ = static_cast<std::size_t>(end - out_); }
 
-    bool PutWholePages(std::FILE* work) {
+    // Opens the work file, and writes to it first what the save's first bytes came to (the same
+    // bytes, copied from the save again). Corrected when that worked.
+    CorrectionResult Open(std::FILE* save) {
+        work_ = openWork_();
+        if (work_ == nullptr) return CorrectionResult::CreateFailed;
+        if (passed_ == 0) return CorrectionResult::Corrected;
+        // Only a save whose first change lies past its first read comes here.
+        const long at = std::ftell(save);
+        if (at < 0 || std::fseek(save, 0, SEEK_SET) != 0) return CorrectionResult::ReadFailed;
+        for (std::size_t left = passed_; left > 0;) {
+            const std::size_t size = std::min(left, kPage);
+            char page[kPage];
+            if (std::fread(page, 1, size, save) != size) return CorrectionResult::ReadFailed;
+            if (!Put(work_, page, size)) return CorrectionResult::WriteFailed;
+            left -= size;
+        }
+        if (std::fseek(save, at, SEEK_SET) != 0) return CorrectionResult::ReadFailed;
+        return CorrectionResult::Corrected;
+    }
+    bool opened() const { return work_ != nullptr; }
+
+    bool PutWholePages() {
         const std::size_t pages = ready_ / kPage * kPage;
-        if (!Put(work, out_, pages)) return false;
+        if (work_ != nullptr) {
+            if (!Put(work_, out_, pages)) return false;
+        } else {
+            passed_ += pages;
+        }
         std::memmove(out_, out_ + pages, ready_ - pages);
         ready_ -= pages;
         return true;
     }
-    bool PutTheRest(std::FILE* work) { return Put(work, out_, ready_); }
+    bool PutTheRest() { return work_ == nullptr || Put(work_, out_, ready_); }
 
 private:
     char* const out_;
+    const OpenWork& openWork_;
+    std::FILE* work_ = nullptr;
     std::size_t ready_ = 0;
+    std::size_t passed_ = 0;  // bytes that were the save's own and went nowhere
 };
 
 // Reads the save in pieces of any size: its header and fixed block are copied, and the state
@@ -99,17 +130,24 @@ public:
         std::memcpy(line, carry_, carried_);
         if (carried_ > 0) {
             const lineengine::Fate fate = lineengine::Judge(line, carried_);
+            changed_ = changed_ || fate.size != carried_ || std::memcmp(fate.bytes, line, carried_) != 0;
             out = Copy(out, fate.bytes, fate.size);
         }
         carried_ = 0;
+        // A restarted last line without its line feed gains one.
+        changed_ = changed_ || rest_ == Rest::Restarted;
+        rest_ = Rest::None;
         return out;
     }
     bool damaged() const { return phase_ != Phase::StateText; }
+    // True once a byte written differs from the byte read in its place.
+    bool changed() const { return changed_; }
 
 private:
     enum class Phase { Header, FixedBlock, StateText };
-    // What becomes of the rest of a line whose first bytes came in an earlier read.
-    enum class Rest { None, Keep, Drop };
+    // What becomes of the rest of a line whose first bytes came in an earlier read. A restarted
+    // line's rest is dropped, and compared with the rest of the restart line, which it may be.
+    enum class Rest { None, Keep, Drop, Restarted };
 
     const char* FeedHeader(const char* p, const char* end, char*& out) {
         const void* zero = std::memchr(p, '\0', static_cast<std::size_t>(end - p));
@@ -134,6 +172,7 @@ private:
         }
         const lineengine::Moved moved = lineengine::MoveWholeLines(p, end, out);
         out = moved.out;
+        changed_ = changed_ || moved.changed;
         FeedUnfinished(moved.rest, end, out);
     }
 
@@ -141,7 +180,17 @@ private:
     const char* FeedRest(const char* p, const char* end, char*& out) {
         const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* const stop = newline != nullptr ? static_cast<const char*>(newline) + 1 : end;
-        if (rest_ == Rest::Keep) out = Copy(out, p, static_cast<std::size_t>(stop - p));
+        const std::size_t size = static_cast<std::size_t>(stop - p);
+        if (rest_ == Rest::Keep) out = Copy(out, p, size);
+        if (rest_ == Rest::Restarted) {
+            const std::string_view restart = staterules::kRestartLine;
+            if (restartMatched_ + size > restart.size() ||
+                std::memcmp(p, restart.data() + restartMatched_, size) != 0) {
+                changed_ = true;
+                rest_ = Rest::Drop;
+            }
+            restartMatched_ += size;
+        }
         if (newline != nullptr) rest_ = Rest::None;
         return stop;
     }
@@ -156,7 +205,15 @@ private:
             return;
         }
         const lineengine::Fate fate = lineengine::Judge(line, size);
-        rest_ = fate.bytes == line && fate.size > 0 ? Rest::Keep : Rest::Drop;
+        if (fate.bytes == line && fate.size > 0) {
+            rest_ = Rest::Keep;
+        } else if (fate.size > 0 && size <= fate.size && std::memcmp(line, fate.bytes, size) == 0) {
+            rest_ = Rest::Restarted;  // so far the restart line itself
+            restartMatched_ = size;
+        } else {
+            rest_ = Rest::Drop;
+            changed_ = true;
+        }
         out = Copy(out, fate.bytes, fate.size);
     }
 
@@ -167,28 +224,62 @@ private:
     Rest rest_ = Rest::None;
     char carry_[kCarryRoom] = {};
     std::size_t carried_ = 0;
+    std::size_t restartMatched_ = 0;  // of a restarted line's bytes, those that were the restart line's
+    bool changed_ = false;
 };
 
 }  // namespace
 
-CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, SaveBuffers& buffers,
-                                   std::size_t pieceSize) {
+namespace {
+
+// The correction, with the work file opened as soon as the corrected save differs from the
+// save, or at once.
+CorrectionResult Correct(std::FILE* save, const OpenWork& openWork, SaveBuffers& buffers,
+                         std::size_t pieceSize, bool openAtOnce) {
     SaveReader reader(buffers.read, std::max<std::size_t>(pieceSize, 1));
-    PageOutput output(buffers.written, reader.mostOfARead());
+    PageOutput output(buffers.written, reader.mostOfARead(), openWork);
+    if (openAtOnce) {
+        const CorrectionResult opened = output.Open(save);
+        if (opened != CorrectionResult::Corrected) return opened;
+    }
     for (;;) {
         const std::size_t got = std::fread(reader.piece(), 1, reader.pieceSize(), save);
+        // The end of the save, or a failed read. Only a stream that says it reached its end has
+        // been read whole; some C runtimes end a failed read without setting the error flag.
+        // Asked now: the work file's first bytes may be read again below.
+        const bool last = got < reader.pieceSize();
+        const bool whole = last && !std::ferror(save) && std::feof(save);
         if (got > 0) {
             output.GrewTo(reader.Feed(got, output.end()));
-            if (!output.PutWholePages(work)) return CorrectionResult::WriteFailed;
+            if (reader.changed() && !output.opened()) {
+                const CorrectionResult opened = output.Open(save);
+                if (opened != CorrectionResult::Corrected) return opened;
+            }
+            if (!output.PutWholePages()) return CorrectionResult::WriteFailed;
         }
-        if (got < reader.pieceSize()) break;  // the end of the save, or a failed read
+        if (last && !whole) return CorrectionResult::ReadFailed;
+        if (last) break;
     }
-    // Only a stream that says it reached its end has been read whole; some C runtimes end a
-    // failed read without setting the error flag.
-    if (std::ferror(save) || !std::feof(save)) return CorrectionResult::ReadFailed;
     output.GrewTo(reader.Finish(output.end()));
-    if (!output.PutTheRest(work)) return CorrectionResult::WriteFailed;
-    return reader.damaged() ? CorrectionResult::Damaged : CorrectionResult::Corrected;
+    if (reader.changed() && !output.opened()) {
+        const CorrectionResult opened = output.Open(save);
+        if (opened != CorrectionResult::Corrected) return opened;
+    }
+    if (!output.PutTheRest()) return CorrectionResult::WriteFailed;
+    if (reader.damaged()) return CorrectionResult::Damaged;
+    return reader.changed() ? CorrectionResult::Corrected : CorrectionResult::Unchanged;
+}
+
+}  // namespace
+
+CorrectionResult CorrectSaveStream(std::FILE* save, const OpenWork& openWork, SaveBuffers& buffers,
+                                   std::size_t pieceSize) {
+    return Correct(save, openWork, buffers, pieceSize, false);
+}
+
+CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, SaveBuffers& buffers,
+                                   std::size_t pieceSize) {
+    return Correct(save, [work]() { return work; }, buffers, pieceSize, true);
 }
 
 CorrectionResult CorrectSaveStream(std::FILE* save, std::FILE* work, std::size_t pieceSize) {

@@ -11,6 +11,10 @@ bool IsDirectory(const std::string& path);
 // anywhere).
 bool Exists(const std::string& path);
 
+// True if both names are of one file: natively the same device and inode, on Windows the same
+// volume and file index (a hard link of the other, say). False when either cannot be looked at.
+bool SameFile(const std::string& one, const std::string& other);
+
 enum class OpenResult {
     Opened,
     Missing,  // no file of that name, or one that is no regular file (a directory; natively a

@@ -145,6 +145,29 @@ bool IsDirectory(const std::string& path) {
 
 bool Exists(const std::string& path) { return Attributes(Wide(path)) != INVALID_FILE_ATTRIBUTES; }
 
+namespace {
+
+// The file's volume and index, opened for its attributes only, whoever holds it open.
+bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
+    const HANDLE handle =
+        CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool got = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    return got;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& one, const std::string& other) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return IdentityOf(one, a) && IdentityOf(other, b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 OpenResult OpenForReading(const std::string& path, ReadStream& opened) {
     const std::wstring wide = Wide(path);
     // Sharing reads only: a save the game (or anyone) has open for writing may be half written,
