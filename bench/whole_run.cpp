@@ -58,7 +58,7 @@ std::string MakeInstallation(const std::string& root) {
 
 void RemoveSlotFiles(const std::string& game, int saves) {
     for (int slot = 0; slot < saves; ++slot) {
-        for (const char* extension : {"sav", "old", "tmp"}) {
+        for (const char* extension : {"sav", "old", "tmp", "old.tmp", "swp"}) {
             unlink(SlotName(game, slot, extension).c_str());
         }
     }
@@ -273,6 +273,53 @@ int Ratio(const std::string& program, StateLines lines, int saves, std::size_t k
     return 0;
 }
 
+// A first run and a second over the folder it left, of the program and of another build of it
+// (today's, say), taking turns to go first: the second run reads every save and changes none.
+int Again(const std::string& program, const std::string& other, StateLines lines, int saves,
+          std::size_t kibEach, int rounds) {
+    const std::string root = TempRoot();
+    const std::string game = MakeInstallation(root);
+    const std::string pristine = root + "/pristine";
+    MakePristine(pristine, saves, kibEach, lines);
+    std::printf("%d saves of %zu KiB, %s: a first run and a second, wall time\n", saves, kibEach,
+                ShapeName(lines));
+    const std::string programs[] = {program, other};
+    std::vector<double> first[2], second[2], cpuFirst[2], cpuSecond[2];
+    for (int round = 0; round <= rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int who = (round + turn) % 2;
+            LayOut(pristine, game, saves);
+            const Measured once = RunProgram(programs[who]);
+            sync();
+            const Measured again = RunProgram(programs[who]);
+            std::printf("  round %d%s, %s: first %.3f s (CPU %.3f), second %.3f s (CPU %.3f)\n",
+                        round, round == 0 ? " (not counted)" : "", who == 0 ? "program" : "other",
+                        once.seconds, once.cpuSeconds(), again.seconds, again.cpuSeconds());
+            if (round == 0) continue;
+            first[who].push_back(once.seconds);
+            second[who].push_back(again.seconds);
+            cpuFirst[who].push_back(once.cpuSeconds());
+            cpuSecond[who].push_back(again.cpuSeconds());
+        }
+    }
+    for (int who = 0; who < 2; ++who) {
+        std::vector<double> ratio;
+        for (std::size_t i = 0; i < first[who].size(); ++i) ratio.push_back(second[who][i] / first[who][i]);
+        const Spread r = SpreadOf(ratio);
+        std::printf("  %s: first %.3f s (CPU %.3f), second %.3f s (CPU %.3f), second / first %.3f "
+                    "[%.3f, %.3f] (medians of %d rounds)\n",
+                    who == 0 ? "program" : "other", SpreadOf(first[who]).median,
+                    SpreadOf(cpuFirst[who]).median, SpreadOf(second[who]).median,
+                    SpreadOf(cpuSecond[who]).median, r.median, r.low, r.high, rounds);
+    }
+    std::vector<double> firsts;
+    for (std::size_t i = 0; i < first[0].size(); ++i) firsts.push_back(first[0][i] / first[1][i]);
+    const Spread f = SpreadOf(firsts);
+    std::printf("  first run, program / other: %.3f [%.3f, %.3f]\n", f.median, f.low, f.high);
+    RemoveTree(root);
+    return 0;
+}
+
 int Memory(const std::string& program) {
     {
         const std::string root = TempRoot();
@@ -319,6 +366,11 @@ int main(int argc, char** argv) {
                      argc > 5 ? std::strtoul(argv[5], nullptr, 10) : 4096,
                      argc > 6 ? std::atoi(argv[6]) : 3);
     }
+    if (argc >= 5 && std::strcmp(argv[2], "again") == 0 && ShapeOf(argv[4], lines)) {
+        return Again(argv[1], argv[3], lines, argc > 5 ? std::atoi(argv[5]) : 256,
+                     argc > 6 ? std::strtoul(argv[6], nullptr, 10) : 4096,
+                     argc > 7 ? std::atoi(argv[7]) : 3);
+    }
     if (argc == 3 && std::strcmp(argv[2], "memory") == 0) return Memory(argv[1]);
     if (argc == 5 && std::strcmp(argv[1], "baseline") == 0) {  // started by RunBaseline
         FlushingCopy(argv[2], std::atoi(argv[3]),
@@ -333,6 +385,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "usage: whole_run PROGRAM ratio mixed|pointer|long [SAVES [KIB_EACH "
                          "[ROUNDS]]] | whole_run PROGRAM memory | whole_run prepare DIR SAVES "
-                         "KIB_EACH [mixed|pointer|long]\n");
+                         "KIB_EACH [mixed|pointer|long] | whole_run PROGRAM again OTHER "
+                         "mixed|pointer|long [SAVES [KIB_EACH [ROUNDS]]]\n");
     return 2;
 }

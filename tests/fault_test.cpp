@@ -551,7 +551,7 @@ std::vector<CallKind> CallKinds() {
         {"open", "openat,open", FileSystemSide()},
         {"read", "read,pread64", Side::Program},
         {"write", "write,pwrite64", Side::Program},
-        {"flush", "fsync,fdatasync", Side::Program},
+        {"flush", "fsync,fdatasync,syncfs", Side::Program},
         {"close", "close", Side::Program},
         {"link", "link,linkat", FileSystemSide()},
         {"rename", "rename,renameat,renameat2", FileSystemSide()},
@@ -688,6 +688,7 @@ struct FailureCase {
     FailureOutcome outcome;
     WineRow underWine = {};
     std::vector<std::string> wrapper = {};  // before the program instead of strace
+    bool natively = true;  // false: a call only the exe makes (a file's own flush)
 };
 
 std::vector<std::string> FileSizeLimit(bool ignoreSignal) {
@@ -719,8 +720,14 @@ void PutFailuresToTheCorrectionIn(Files (*populated)(), const char* label) {
          "error=ENOSPC" + when(writes / 2 + 1), {"scr001.tmp"}, notWritten},
         {"disk full at the last write", Side::Program, "write,pwrite64",
          "error=ENOSPC" + when(writes), {"scr001.tmp"}, notWritten},
+        // Natively one flush of the file system puts every work file's and backup's bytes on
+        // the disk; on Windows each file has its own.
+        {"the file system's flush fails", Side::Program, "syncfs", "error=EIO", {},
+         {asItWas, asItWas, texts::kCannotWrite, "scr001.tmp"}, kNotUnderWine},
         {"the work file's flush fails", Side::Program, "fsync,fdatasync", "error=EIO",
-         {"scr001.tmp"}, notWritten},
+         {"scr001.tmp"}, notWritten, {}, {}, false},
+        {"the backup's flush fails", Side::Program, "fsync,fdatasync", "error=EIO",
+         {"scr001.old.tmp"}, notReplaced, {}, {}, false},
         // Wine's CloseHandle tells nothing of the file system's close.
         {"the work file's close fails", Side::Program, "close", "error=EIO", {"scr001.tmp"},
          notWritten, kNotUnderWine},
@@ -751,7 +758,7 @@ void PutFailuresToTheCorrectionIn(Files (*populated)(), const char* label) {
     int violations = 0;
     int put = 0;
     for (const FailureCase& row : cases) {
-        if (UnderWine() && !row.underWine.runs) continue;
+        if (UnderWine() ? !row.underWine.runs : !row.natively) continue;
         const FailureOutcome& expected =
             UnderWine() && row.underWine.otherwise ? *row.underWine.otherwise : row.outcome;
         const int failuresBefore = FailuresSoFar();
@@ -815,7 +822,10 @@ void PutFailuresToASecondCorrection() {
 
 struct FlushCase {
     const char* name;
-    bool nativeOnly;  // the folder's flush: Windows has no call for it
+    // Natively only: the folder's flush, for which Windows has no call, and the file system's;
+    // under Wine only: a file's own flush.
+    enum { Both, Natively, UnderWine } where;
+    const char* calls;    // strace's names of the flush
     std::string flushed;  // the name whose first flush fails, in the game folder ("": the folder)
     std::vector<int> asItWas;  // the slots left as they were, each told; the others corrected
     const char* told;          // the text that names each of them
@@ -824,22 +834,26 @@ struct FlushCase {
 
 // A flush that fails leaves the saves it was to make safe as they were, and says so. Natively
 // the folder's first flush puts every backup's name on the disk: without it, a power cut could
-// lose the backup of a save already replaced, so no save is replaced. On Windows, where no call
-// puts a folder's names on the disk, the work file's flush stands for it.
+// lose the backup of a save already replaced, so no save is replaced; and one flush of the file
+// system puts every work file's bytes there. On Windows, where no call puts a folder's names
+// on the disk, the work file's flush stands for them.
 TEST_P(CorrectionFaults, AFailedFlushLeavesItsSavesAsTheyWere) {
     ORVANE_REQUIRE_STRACE();
     const FlushCase cases[] = {
-        {"the folder's flush after the backups' links", true, "", {0, 1}, texts::kCannotReplace,
-         "scr%03d.sav"},
-        {"the first work file's flush", false, "scr000.tmp", {0}, texts::kCannotWrite, "scr%03d.tmp"},
+        {"the folder's flush after the backups' names", FlushCase::Natively, "fsync,fdatasync", "",
+         {0, 1}, texts::kCannotReplace, "scr%03d.sav"},
+        {"the file system's flush", FlushCase::Natively, "syncfs", "", {0, 1}, texts::kCannotWrite,
+         "scr%03d.tmp"},
+        {"the first work file's flush", FlushCase::UnderWine, "fsync,fdatasync", "scr000.tmp", {0},
+         texts::kCannotWrite, "scr%03d.tmp"},
     };
     for (const FlushCase& row : cases) {
-        if (row.nativeOnly && UnderWine()) continue;
+        if (row.where == (UnderWine() ? FlushCase::Natively : FlushCase::UnderWine)) continue;
         SCOPED_TRACE(row.name);
         GameFolder installation(Populated());
         const fs::path& dir = installation.dir();
         const Finished run = RunFaulted(Side::Program, {row.flushed.empty() ? dir : dir / row.flushed},
-                                        "fsync,fdatasync", "error=EIO:when=1");
+                                        row.calls, "error=EIO:when=1");
         EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
         for (const SlotFixture& slot : Slots()) {
             SCOPED_TRACE("slot " + std::to_string(slot.slot));
@@ -874,7 +888,7 @@ TEST_P(CorrectionFaults, ASecondNameLeftByAKillIsTakenAwayBeforeTheGameCanChange
     const std::string written = savefixtures::MakeSave("$scriptFilename\tch09\n$lastScriptPointer\t77\n$flag\t2\n");
     const std::string writtenCorrected = CorrectedBytes(written);
     int points = 0, secondNames = 0, violations = 0;
-    for (const char* kind : {"link,linkat", "fsync,fdatasync", kRenames}) {
+    for (const char* kind : {"link,linkat", "fsync,fdatasync,syncfs", kRenames}) {
         const Side side = std::string(kind).find("fsync") == 0 ? Side::Program : FileSystemSide();
         for (int n = 1; n < 50; ++n) {
             bool completed = false;
@@ -943,7 +957,7 @@ TEST_P(CorrectionFaults, ASecondRunOverCorrectedSavesChangesNothing) {
     testfiles::ScopedTempDir scratch;
     const std::string programTrace = scratch / "program", serverTrace = scratch / "server";
     const std::string calls = "open,openat,creat,link,linkat,rename,renameat,renameat2,unlink,"
-                              "unlinkat,fsync,fdatasync,write,pwrite64";
+                              "unlinkat,fsync,fdatasync,syncfs,write,pwrite64";
     Finished run;
     {
         std::optional<TracedServer> server;
@@ -1085,9 +1099,9 @@ constexpr char kFlushedOnly[] = "noauto_da_alloc,commit=60";
 
 // The correction's power cuts: every corrected save must be there after a cut right after the
 // run, put on the disk by the program's own flushes; a cut at each step between the flushes
-// costs no save. `changing` saves change in the run: the history's rename, each of their work
-// files' and backups' flushes, each backup's rename, the folder's flush, then the saves'
-// renames, then the folder's.
+// costs no save. `changing` saves change in the run: the history's rename, the flush of their
+// work files' and backups' bytes (natively one of the file system), each backup's rename, the
+// folder's flush, then the saves' renames, then the folder's.
 std::vector<PowerCutCase> CorrectionPowerCutsOver(int changing) {
     const std::chrono::seconds now(0);
     std::vector<PowerCutCase> cuts = {
@@ -1101,8 +1115,10 @@ std::vector<PowerCutCase> CorrectionPowerCutsOver(int changing) {
         {"killed at the history's rename", kFlushedOnly, now, false, AtRename(1)},
         {"killed after the data flushes, at the first backup's rename", kFlushedOnly, now, false,
          AtRename(2)},
+        {"killed at the file system's flush, after the work files were written", kFlushedOnly, now,
+         false, {"syncfs", 1, true, false}},
         {"killed after the backups' renames, at the folder's flush", kFlushedOnly, now, false,
-         AtFolderFlush(2 * changing + 1)},
+         AtFolderFlush(1)},
         {"killed after the backups' folder flush, at the first save's rename", kFlushedOnly, now,
          false, AtRename(2 + changing)},
     };
@@ -1124,9 +1140,9 @@ std::vector<PowerCutCase> RestorePowerCuts() {
     const std::chrono::seconds now(0);
     return {
         {"after the run", kFlushedOnly, now, false},
-        {"killed at the first third name's flush", kFlushedOnly, now, false, AtFolderFlush(1)},
-        // The three third names' bytes (the saves' and r0.dat's), then the folder.
-        {"killed at the third names' folder flush", kFlushedOnly, now, false, AtFolderFlush(4)},
+        {"killed at the third names' bytes' flush", kFlushedOnly, now, false,
+         {"syncfs", 1, true, false}},
+        {"killed at the third names' folder flush", kFlushedOnly, now, false, AtFolderFlush(1)},
         {"killed after the third names' flush, at the first rename", kFlushedOnly, now, false,
          AtRename(1)},
         {"killed in the middle of the backups' renames", kFlushedOnly, now, false, AtRename(2)},
@@ -1197,7 +1213,12 @@ public:
         }
         const std::string call = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
         const std::vector<std::string> names = QuotedNames(line.substr(open, result - open));
-        if (call == "fsync" || call == "fdatasync") {
+        if (call == "syncfs") {
+            // The whole file system: every file's bytes, and the folder's names.
+            for (const auto& [name, version] : now_) onDisk_[static_cast<std::size_t>(version)] = true;
+            for (const Change& change : pending_) Apply(change, flushed_);
+            pending_.clear();
+        } else if (call == "fsync" || call == "fdatasync") {
             const std::size_t from = line.find('<', open), to = line.find('>', open);
             if (from == std::string::npos || to == std::string::npos) return;
             const fs::path flushed = fs::path(line.substr(from + 1, to - from - 1)).lexically_normal();
@@ -1310,7 +1331,7 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const Files& before, const std::string&
     const std::string trace = scratch / "trace";
     const Finished run = RunTool({"strace", "-f", "-y", "-qq", "-o", trace, "-e",
                                   "trace=open,openat,link,linkat,rename,renameat,renameat2,unlink,"
-                                  "unlinkat,fsync,fdatasync", "-e", "signal=none"},
+                                  "unlinkat,fsync,fdatasync,syncfs", "-e", "signal=none"},
                                  program);
     ASSERT_TRUE(CompletedNormally(run)) << Describe(run);
     std::istringstream calls(testfiles::ReadFile(trace));

@@ -1,5 +1,7 @@
 #include "correction/backups.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "correction/game_files.h"
@@ -23,18 +25,12 @@ struct Swap {
     bool hasCurrent = true, hasBackup = true;
 };
 
-// The file's third name: a second name of it, its bytes flushed (the game may have written it
-// moments ago), or, where the volume has no hard links, a copy written under the work name,
-// flushed, and given the third name whole, so that a third name always holds the whole file on
-// the disk.
+// The file's third name: a second name of it (whose bytes are flushed with the others', see
+// RestoreBackups) or, where the volume has no hard links, a copy written under the work name,
+// flushed, and given the third name whole, so that a third name always holds the whole file.
 bool MakeThirdName(const KeptNames& names) {
     const LinkResult linked = LinkFile(names.current, names.third);
-    if (linked == LinkResult::Linked) {
-        if (FlushFile(names.third)) return true;
-        RemoveOwnFile(names.third);
-        return false;
-    }
-    if (linked != LinkResult::Unsupported) return false;
+    if (linked != LinkResult::Unsupported) return linked == LinkResult::Linked;
     if (CopyFileNoReplace(names.current, names.work) && FlushFile(names.work) &&
         MoveIntoPlace(names.work, names.third)) {
         return true;
@@ -102,17 +98,18 @@ std::vector<Swap> HistorySwaps(const std::string& installDir, CorrectionReport& 
 
 // A swap keeps the rule of a correction's commit (save_slots.cpp) for both files: nothing takes
 // a name from a file before that file is on the disk under another name. So, in this order:
-//   1. each save, and each history file that has a backup, gets its third name (a second name
-//      with its bytes flushed, or a flushed copy);
-//   2. the folder is flushed: every third name is on the disk;
+//   1. each save, and each history file that has a backup, gets its third name (a second name,
+//      or a flushed copy);
+//   2. every third name's bytes are flushed (the game may have written the file moments ago):
+//      natively one flush of the file system, on Windows one of each file; then the folder is
+//      flushed: every third name is on the disk;
 //   3. each backup takes its file's name (or a history file without a backup takes the
 //      backup's name);
 //   4. the folder is flushed: without it, step 5 could reach the disk before step 3 and take
 //      the backup's name from the file as it was, while the file's name still held the other;
 //   5. each third name becomes the backup's;
 //   6. the folder is flushed, so that the backups' names last.
-// Three flushes of the folder a run, and one of each file whose name goes to its backup.
-// Stopped anywhere, both versions are on the disk under the file's, backup's or third name, and
+// Three flushes of the folder a run, and the files' flush. Stopped anywhere, both versions are on the disk under the file's, backup's or third name, and
 // the next run of either program finishes or undoes the swap.
 void RestoreBackups(const std::string& installDir, const SlotSet& leftAlone,
                     CorrectionReport& report) {
@@ -131,6 +128,22 @@ void RestoreBackups(const std::string& installDir, const SlotSet& leftAlone,
         }
     }
     for (const Swap& swap : HistorySwaps(installDir, report)) swapping.push_back(swap);
+    std::vector<std::string> thirds;
+    for (const Swap& swap : swapping) {
+        if (swap.hasCurrent && swap.hasBackup) thirds.push_back(swap.names.third);
+    }
+    const std::vector<bool> onDisk = FlushFilesIn(installDir, thirds);
+    std::size_t third = 0;
+    std::vector<Swap> flushed;
+    for (const Swap& swap : swapping) {
+        if (!swap.hasCurrent || !swap.hasBackup || onDisk[third++]) {
+            flushed.push_back(swap);
+        } else {
+            RemoveOwnFile(swap.names.third);
+            report.ProblemWith(Problem::CannotReplace, swap.names.current);
+        }
+    }
+    swapping = std::move(flushed);
     const bool thirdsLast = FlushDirectory(installDir);
     std::vector<Swap> moved;
     for (const Swap& swap : swapping) {

@@ -93,11 +93,9 @@ std::unique_ptr<CorrectedSlot> CorrectSlot(const std::string& installDir, const 
         ReportFailedCopy(result, save, work, report);
         return nullptr;
     }
-    // Windows replaces neither a folder nor a read-only file by a rename (Wine would replace the
-    // latter); the player may have made the earlier backup so on purpose.
-    const Backup backup = IsDirectory(corrected->backup) || IsReadOnly(corrected->backup)
-                              ? Backup::Failed
-                              : KeepBackup(save, corrected->backupWork);
+    // The player may have made the earlier backup read-only on purpose.
+    const Backup backup = MayBeReplaced(corrected->backup) ? KeepBackup(save, corrected->backupWork)
+                                                           : Backup::Failed;
     if (backup == Backup::Failed) {
         report.ProblemWith(Problem::CannotReplace, save);
         return nullptr;
@@ -126,9 +124,10 @@ void LeaveAsItWas(const CorrectedSlot& slot, Problem problem, const std::string&
 //   1. each save is corrected into its work file; a save the correction leaves as it is stays
 //      as it is, and so does its backup;
 //   2. each save that changes gets the backup's work name (a second name, or a copy);
-//   3. each work file's bytes, and each backup's, are flushed to the disk: the save's own bytes
-//      too, since the game may have written it moments ago; all after the last save was
-//      written, so that the disk writes them together;
+//   3. each work file's bytes and each backup's (the save's own, which the game may have
+//      written moments ago, or a copy's) are flushed to the disk, all after the last save was
+//      written, so that the disk writes them together: natively one flush of the file system,
+//      on Windows one of each file;
 //   4. each backup takes the backup's name, in one step: the earlier backup gives way there;
 //   5. the folder is flushed, once for every slot: each backup's name is on the disk;
 //   6. only then does each corrected save take its save's name, in one step;
@@ -153,12 +152,22 @@ void CorrectSaveSlots(const std::string& installDir, const SlotSet& leftAlone,
             written.push_back(std::move(corrected));
         }
     }
+    // Every work file's bytes and every backup's, flushed together.
+    std::vector<std::string> files;
+    for (const auto& corrected : written) {
+        files.push_back(corrected->work.path());
+        files.push_back(corrected->backupWork);
+    }
+    const std::vector<bool> onDisk = FlushFilesIn(installDir, files);
     std::vector<std::unique_ptr<CorrectedSlot>> flushed;
-    for (auto& corrected : written) {
-        if (corrected->work.Flush() && FlushFile(corrected->backupWork)) {
-            flushed.push_back(std::move(corrected));
-        } else {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        auto& corrected = written[i];
+        if (!onDisk[2 * i]) {
             LeaveAsItWas(*corrected, Problem::CannotWrite, corrected->work.path(), report);
+        } else if (!onDisk[2 * i + 1]) {
+            LeaveAsItWas(*corrected, Problem::CannotReplace, corrected->save, report);
+        } else {
+            flushed.push_back(std::move(corrected));
         }
     }
     written.clear();  // the work files that could not be flushed go

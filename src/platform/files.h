@@ -3,6 +3,7 @@
 // caller can keep the player's save safe and say what went wrong. Paths are UTF-8.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // True if path names an existing directory.
 bool IsDirectory(const std::string& path);
@@ -108,6 +109,17 @@ bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 // Forces the bytes of the closed file at path to the disk. True only if that worked.
 bool FlushFile(const std::string& path);
+
+// Forces to the disk the bytes of the closed files at paths, all in directory, whoever wrote
+// them and when. Natively one syncfs of the directory's file system, however many files there
+// are (Linux reports a failed write through it since 5.8); on Windows, where a program may flush
+// no volume, each file's FlushFileBuffers. Gives, for each path, whether its bytes are surely
+// on the disk. No call at all for no paths.
+std::vector<bool> FlushFilesIn(const std::string& directory, const std::vector<std::string>& paths);
+
+// False if path names a folder, or a file marked read-only: Windows renames nothing over
+// either (Wine would replace the file). True if nothing is there.
+bool MayBeReplaced(const std::string& path);
 
 // Records the directory's names on disk (the links, renames and removals made in it since its
 // last flush), where the platform lets a program do so: natively fsync on the directory. On

@@ -156,4 +156,20 @@ bool FlushPath(const std::string& path, int flags) {
 
 bool FlushFile(const std::string& path) { return FlushPath(path, O_NOFOLLOW); }
 
+// One flush of the whole file system costs what one file's does: each fsync, even of a file
+// whose bytes are on the disk already, makes the disk empty its cache.
+std::vector<bool> FlushFilesIn(const std::string& directory, const std::vector<std::string>& paths) {
+    if (paths.empty()) return {};
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool flushed = fd >= 0 && syncfs(fd) == 0;
+    if (fd >= 0) flushed = close(fd) == 0 && flushed;
+    return std::vector<bool>(paths.size(), flushed);
+}
+
+bool MayBeReplaced(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return true;
+    return !S_ISDIR(status.st_mode) && !HasNoWritePermission(status);
+}
+
 bool FlushDirectory(const std::string& directory) { return FlushPath(directory, O_DIRECTORY); }

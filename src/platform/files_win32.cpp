@@ -319,6 +319,18 @@ bool FlushFile(const std::string& path) {
     return CloseHandle(handle) != 0 && flushed;
 }
 
+std::vector<bool> FlushFilesIn(const std::string&, const std::vector<std::string>& paths) {
+    std::vector<bool> flushed;
+    for (const std::string& path : paths) flushed.push_back(FlushFile(path));
+    return flushed;
+}
+
+bool MayBeReplaced(const std::string& path) {
+    const DWORD attributes = Attributes(Wide(path));
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
 // Windows documents FlushFileBuffers for files and volumes (the latter for administrators
 // only), not for folders: there is nothing a program may call to put the folder's new names on
 // the disk. What makes them last there is the file system's own order: NTFS writes every change
