@@ -304,7 +304,9 @@ int Again(const std::string& program, const std::string& other, StateLines lines
     }
     for (int who = 0; who < 2; ++who) {
         std::vector<double> ratio;
-        for (std::size_t i = 0; i < first[who].size(); ++i) ratio.push_back(second[who][i] / first[who][i]);
+        for (std::size_t i = 0; i < first[who].size(); ++i) {
+            ratio.push_back(second[who][i] / first[who][i]);
+        }
         const Spread r = SpreadOf(ratio);
         std::printf("  %s: first %.3f s (CPU %.3f), second %.3f s (CPU %.3f), second / first %.3f "
                     "[%.3f, %.3f] (medians of %d rounds)\n",

@@ -862,7 +862,8 @@ TEST(Program, RunAgainLosesNothing) {
          With(kRestored, {{"scr000.sav", kSave2}, {"scr000.old", kSave2Corrected},
                           {"scr003.old", kSave2Corrected}, {"scr005.sav", kSaveCorrected}})},
         {"a damaged save is told in the second run as in the first", false, damaged, Nothing(),
-         Nothing(), With(kCorrected, {{"scr007.sav", "damaged"}}), With(kCorrected, {{"scr007.sav", "damaged"}}),
+         Nothing(), With(kCorrected, {{"scr007.sav", "damaged"}}),
+         With(kCorrected, {{"scr007.sav", "damaged"}}),
          With(kRestored, {{"scr007.sav", "damaged"}})},
         {"a save held open is told in the second run as in the first", true, kInstalled,
          Hold("scr003.sav", HeldOpen::Mode::SharingNothing), Nothing(), {},
@@ -928,13 +929,14 @@ TEST(Program, FindsASlotsFilesInAnyCase) {
     }
     {
         SCOPED_TRACE("two names of one save");
-        const Files clashing = {{"scr000.sav", kSave}, {"scr003.sav", kSave2}, {"SCR003.SAV", kSave},
-                                {"scr003.old", kSave}};
+        const Files clashing = {{"scr000.sav", kSave}, {"scr003.sav", kSave2},
+                                {"SCR003.SAV", kSave}, {"scr003.old", kSave}};
         GameFolder installation(clashing);
         const fs::path& dir = installation.dir();
         const std::string told = ProblemSaid(texts::kCannotReplace, dir, "SCR003.SAV");
         EXPECT_EQ(run(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + told)));
-        const Files corrected = With(clashing, {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave}});
+        const Files corrected =
+            With(clashing, {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave}});
         EXPECT_EQ(testfiles::DirectoryContents(dir), corrected);
         EXPECT_EQ(run(RestoreProgramPath()),
                   Ended(RestoreSaid(SaidRestoring(0) + told), texts::kRestoreBanner));

@@ -428,7 +428,8 @@ Finished RunFaulted(Side side, const std::vector<fs::path>& files, const std::st
     std::vector<std::string> arguments = TracePaths(files);
     std::vector<std::string> refusal = arguments;
     const std::string links = "link,linkat";
-    refusal.insert(refusal.end(), {"-e", "trace=" + links, "-e", "inject=" + links + ":error=EPERM"});
+    refusal.insert(refusal.end(),
+                   {"-e", "trace=" + links, "-e", "inject=" + links + ":error=EPERM"});
     const bool sameTracer = refuseLinks && side == FileSystemSide();
     arguments.insert(arguments.end(), {"-e", "trace=" + calls + (sameTracer ? "," + links : ""),
                                        "-e", "inject=" + calls + ":" + fault});
@@ -775,7 +776,8 @@ void PutFailuresToTheCorrectionIn(Files (*populated)(), const char* label) {
         for (const int slot : {0, 1}) {
             const SlotFixture& fixture = Slots()[slot];
             // A save corrected before the run stays so, whatever fails.
-            const bool correctedBefore = before.at(layout::SlotFileName(slot, "sav")) == fixture.corrected;
+            const bool correctedBefore =
+                before.at(layout::SlotFileName(slot, "sav")) == fixture.corrected;
             const SlotOutcome outcome =
                 correctedBefore ? corrected : slot == 0 ? expected.slot0 : expected.slot1;
             EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot, "sav")) ==
@@ -885,7 +887,8 @@ bool SameFileNatively(const std::string& one, const std::string& other) {
 // the save's second name, and the restore never swaps two names of one file.
 TEST_P(CorrectionFaults, ASecondNameLeftByAKillIsTakenAwayBeforeTheGameCanChangeIt) {
     ORVANE_REQUIRE_STRACE();
-    const std::string written = savefixtures::MakeSave("$scriptFilename\tch09\n$lastScriptPointer\t77\n$flag\t2\n");
+    const std::string written =
+        savefixtures::MakeSave("$scriptFilename\tch09\n$lastScriptPointer\t77\n$flag\t2\n");
     const std::string writtenCorrected = CorrectedBytes(written);
     int points = 0, secondNames = 0, violations = 0;
     for (const char* kind : {"link,linkat", "fsync,fdatasync,syncfs", kRenames}) {
@@ -893,8 +896,8 @@ TEST_P(CorrectionFaults, ASecondNameLeftByAKillIsTakenAwayBeforeTheGameCanChange
         for (int n = 1; n < 50; ++n) {
             bool completed = false;
             for (const bool restore : {false, true}) {
-                SCOPED_TRACE(std::string("killed at ") + kind + " #" + std::to_string(n) + ", then the " +
-                             (restore ? "restore program" : "correction"));
+                SCOPED_TRACE(std::string("killed at ") + kind + " #" + std::to_string(n) +
+                             ", then the " + (restore ? "restore program" : "correction"));
                 const int failuresBefore = FailuresSoFar();
                 GameFolder installation(Populated());
                 const fs::path& dir = installation.dir();
@@ -913,7 +916,8 @@ TEST_P(CorrectionFaults, ASecondNameLeftByAKillIsTakenAwayBeforeTheGameCanChange
                 ASSERT_EQ(std::fclose(inPlace), 0);
                 const Finished run = RunTool({}, restore ? RestoreProgramPath() : ProgramPath());
                 EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
-                EXPECT_FALSE(SameFileNatively(save, backup)) << "the backup is the save's second name";
+                EXPECT_FALSE(SameFileNatively(save, backup))
+                    << "the backup is the save's second name";
                 EXPECT_FALSE(Exists(SlotPath(dir, 1, "swp"))) << "a third name is left";
                 const std::string after = testfiles::ReadFile(save);
                 if (restore) {
@@ -922,7 +926,8 @@ TEST_P(CorrectionFaults, ASecondNameLeftByAKillIsTakenAwayBeforeTheGameCanChange
                         EXPECT_TRUE(testfiles::ReadFile(backup) != written || after != written)
                             << "both names hold the game's new save";
                     }
-                    EXPECT_TRUE(after == written || (Exists(backup) && testfiles::ReadFile(backup) == written))
+                    EXPECT_TRUE(after == written ||
+                                (Exists(backup) && testfiles::ReadFile(backup) == written))
                         << "the game's new save is nowhere";
                 } else {
                     // The game's new save corrected, and kept as it was as the backup.
@@ -961,11 +966,15 @@ TEST_P(CorrectionFaults, ASecondRunOverCorrectedSavesChangesNothing) {
     Finished run;
     {
         std::optional<TracedServer> server;
-        if (UnderWine()) server.emplace(std::vector<std::string>{"-y", "-o", serverTrace, "-e", "trace=" + calls});
+        if (UnderWine()) {
+            server.emplace(
+                std::vector<std::string>{"-y", "-o", serverTrace, "-e", "trace=" + calls});
+        }
         run = RunTool({"strace", "-f", "-qq", "-y", "-o", programTrace, "-e", "trace=" + calls});
     }
     EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
-    EXPECT_NE(run.output.find(said), std::string::npos) << "every slot is told, as in the first run";
+    EXPECT_NE(run.output.find(said), std::string::npos)
+        << "every slot is told, as in the first run";
     int changes = 0;
     for (const std::string& trace : {programTrace, serverTrace}) {
         if (!Exists(trace)) continue;
@@ -991,7 +1000,8 @@ TEST_P(CorrectionFaults, ASecondRunOverCorrectedSavesChangesNothing) {
             }
         }
     }
-    std::printf("a second run over 256 corrected saves (%s): %d calls that change the game's folder\n",
+    std::printf("a second run over 256 corrected saves (%s): %d calls that change the game's "
+                "folder\n",
                 ProgramName(ProgramPath()).c_str(), changes);
     EXPECT_EQ(testfiles::DirectoryContents(dir), files);
 }
@@ -1215,7 +1225,9 @@ public:
         const std::vector<std::string> names = QuotedNames(line.substr(open, result - open));
         if (call == "syncfs") {
             // The whole file system: every file's bytes, and the folder's names.
-            for (const auto& [name, version] : now_) onDisk_[static_cast<std::size_t>(version)] = true;
+            for (const auto& [name, version] : now_) {
+                onDisk_[static_cast<std::size_t>(version)] = true;
+            }
             for (const Change& change : pending_) Apply(change, flushed_);
             pending_.clear();
         } else if (call == "fsync" || call == "fdatasync") {
@@ -1354,9 +1366,13 @@ void ExpectNothingLostOnAFlushedOnlyDisk(const Files& before, const std::string&
             // not. (A work file or third name may hold part of one: the next run puts it in
             // order.)
             for (const auto& [name, version] : folder) {
-                const bool guarded = name.size() > 4 && (name.compare(name.size() - 4, 4, ".sav") == 0 ||
-                                                      name.compare(name.size() - 4, 4, ".old") == 0);
-                if (!guarded && std::find(histories.begin(), histories.end(), name) == histories.end()) {
+                const auto endsIn = [&name](const char* suffix) {
+                    return name.size() > 4 && name.compare(name.size() - 4, 4, suffix) == 0;
+                };
+                const bool guarded = endsIn(".sav") || endsIn(".old");
+                const bool history =
+                    std::find(histories.begin(), histories.end(), name) != histories.end();
+                if (!guarded && !history) {
                     continue;
                 }
                 EXPECT_TRUE(disk.OnDisk(version) || version == disk.Before(name))

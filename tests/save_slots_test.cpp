@@ -154,7 +154,8 @@ TEST(CorrectSaveSlots, ABackupThatIsTheSavesSecondNameIsTakenAwayFirst) {
     EXPECT_EQ(RunCorrection(dir), Said{Slot(20)});
     EXPECT_EQ(testfiles::DirectoryContents(dir.path()),
               (Files{{"scr020.sav", kCorrected}, {"scr020.old", kOriginal}}));
-    EXPECT_FALSE(SameFile((dir.path() / "scr020.sav").string(), (dir.path() / "scr020.old").string()));
+    EXPECT_FALSE(
+        SameFile((dir.path() / "scr020.sav").string(), (dir.path() / "scr020.old").string()));
 }
 
 }  // namespace

@@ -109,8 +109,9 @@ std::vector<Swap> HistorySwaps(const std::string& installDir, CorrectionReport& 
 //      the backup's name from the file as it was, while the file's name still held the other;
 //   5. each third name becomes the backup's;
 //   6. the folder is flushed, so that the backups' names last.
-// Three flushes of the folder a run, and the files' flush. Stopped anywhere, both versions are on the disk under the file's, backup's or third name, and
-// the next run of either program finishes or undoes the swap.
+// Three flushes of the folder a run, and the files' flush. Stopped anywhere, both versions are
+// on the disk under the file's, backup's or third name, and the next run of either program
+// finishes or undoes the swap.
 void RestoreBackups(const std::string& installDir, const SlotSet& leftAlone,
                     CorrectionReport& report) {
     // Only slots whose save and backup are both there are touched: the folder is read once, not

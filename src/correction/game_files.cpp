@@ -70,7 +70,8 @@ SlotFiles ListSlotFiles(const std::string& installDir) {
 }
 
 std::string SlotFiles::NameOf(const std::string& installDir, int slot, SlotFile role) const {
-    const std::string& listed = names[static_cast<std::size_t>(role)][static_cast<std::size_t>(slot)];
+    const std::string& listed =
+        names[static_cast<std::size_t>(role)][static_cast<std::size_t>(slot)];
     return listed.empty() ? SlotFileName(installDir, slot, role) : installDir + listed;
 }
 

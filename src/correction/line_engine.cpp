@@ -192,7 +192,8 @@ constexpr Padded kRestart = PadRestartLine();
 constexpr bool RestartLineBeginsWithEveryRestartedName() {
     for (const staterules::KnownName& name : kKnownNames) {
         if (name.fate != staterules::Fate::Restarted) continue;
-        if (name.prefix.size() < 16 || staterules::kRestartLine.substr(0, name.prefix.size()) != name.prefix) {
+        if (name.prefix.size() < 16 ||
+            staterules::kRestartLine.substr(0, name.prefix.size()) != name.prefix) {
             return false;
         }
     }

@@ -29,7 +29,8 @@ struct Moved {
 };
 
 // Writes the fates of the whole lines in [begin, end) (each ending in a line feed) at out, in
-// order, and tells whether what it wrote differs from the lines it read. Reads at most kRoom bytes past end, and writes at most kRoom past the output's end.
+// order, and tells whether what it wrote differs from the lines it read. Reads at most kRoom
+// bytes past end, and writes at most kRoom past the output's end.
 Moved MoveWholeLines(const char* begin, const char* end, char* out);
 
 // The most that `in` bytes of state text can come to: only a restarted line grows, a whole one

@@ -16,7 +16,9 @@ void ReportFailedCopy(CorrectionResult result, const std::string& save, const st
     switch (result) {
         case CorrectionResult::Damaged: report.ProblemWith(Problem::Damaged, save); return;
         case CorrectionResult::ReadFailed: report.ProblemWith(Problem::CannotRead, save); return;
-        case CorrectionResult::CreateFailed: report.ProblemWith(Problem::CannotCreate, work); return;
+        case CorrectionResult::CreateFailed:
+            report.ProblemWith(Problem::CannotCreate, work);
+            return;
         case CorrectionResult::WriteFailed:
         case CorrectionResult::Unchanged:
         case CorrectionResult::Corrected: report.ProblemWith(Problem::CannotWrite, work); return;
@@ -145,7 +147,8 @@ void CorrectSaveSlots(const std::string& installDir, const SlotSet& leftAlone,
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const std::size_t bit = static_cast<std::size_t>(slot);
         if (leftAlone.test(bit)) {
-            report.ProblemWith(Problem::CannotReplace, found.NameOf(installDir, slot, SlotFile::Save));
+            report.ProblemWith(Problem::CannotReplace,
+                               found.NameOf(installDir, slot, SlotFile::Save));
         } else if (!found.saves.test(bit)) {
             continue;  // an empty slot
         } else if (auto corrected = CorrectSlot(installDir, found, slot, buffers, report)) {

@@ -130,7 +130,8 @@ public:
         std::memcpy(line, carry_, carried_);
         if (carried_ > 0) {
             const lineengine::Fate fate = lineengine::Judge(line, carried_);
-            changed_ = changed_ || fate.size != carried_ || std::memcmp(fate.bytes, line, carried_) != 0;
+            changed_ = changed_ || fate.size != carried_ ||
+                       std::memcmp(fate.bytes, line, carried_) != 0;
             out = Copy(out, fate.bytes, fate.size);
         }
         carried_ = 0;
@@ -224,7 +225,7 @@ private:
     Rest rest_ = Rest::None;
     char carry_[kCarryRoom] = {};
     std::size_t carried_ = 0;
-    std::size_t restartMatched_ = 0;  // of a restarted line's bytes, those that were the restart line's
+    std::size_t restartMatched_ = 0;  // bytes of a restarted line that were the restart line's
     bool changed_ = false;
 };
 

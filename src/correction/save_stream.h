@@ -29,7 +29,8 @@ struct SaveBuffers {
 // Opens the stream the corrected save is written to; nullptr when it cannot be created.
 using OpenWork = std::function<std::FILE*()>;
 
-// Copies the open save stream in corrected form to a work stream that openWork opens: the header string
+// Copies the open save stream in corrected form to a work stream that openWork opens: the
+// header string
 // (up to and including its zero byte) and the 400-byte fixed block unchanged, then the state
 // text line by line. A line is judged once, by its first bytes:
 //   "$lastScriptPointer\t..."                  becomes "$lastScriptPointer\t4\n";

@@ -115,7 +115,8 @@ bool FlushFile(const std::string& path);
 // are (Linux reports a failed write through it since 5.8); on Windows, where a program may flush
 // no volume, each file's FlushFileBuffers. Gives, for each path, whether its bytes are surely
 // on the disk. No call at all for no paths.
-std::vector<bool> FlushFilesIn(const std::string& directory, const std::vector<std::string>& paths);
+std::vector<bool> FlushFilesIn(const std::string& directory,
+                               const std::vector<std::string>& paths);
 
 // False if path names a folder, or a file marked read-only: Windows renames nothing over
 // either (Wine would replace the file). True if nothing is there.

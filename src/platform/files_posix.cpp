@@ -158,7 +158,8 @@ bool FlushFile(const std::string& path) { return FlushPath(path, O_NOFOLLOW); }
 
 // One flush of the whole file system costs what one file's does: each fsync, even of a file
 // whose bytes are on the disk already, makes the disk empty its cache.
-std::vector<bool> FlushFilesIn(const std::string& directory, const std::vector<std::string>& paths) {
+std::vector<bool> FlushFilesIn(const std::string& directory,
+                               const std::vector<std::string>& paths) {
     if (paths.empty()) return {};
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool flushed = fd >= 0 && syncfs(fd) == 0;
