@@ -823,6 +823,16 @@ TEST(Program, RestoresTheBackups) {
     }
 }
 
+// Runs the program named to its end, answering y, then any key; gives what it said.
+std::string RunAnswered(const std::string& program) {
+    RunOptions options;
+    options.program = program;
+    options.script = Answering("y");
+    const Finished finished = RunProgram(options);
+    EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
+    return finished.output;
+}
+
 // A file as the system knows it: which file (its inode) and when it was last written.
 std::pair<ino_t, long long> Identity(const fs::path& file) {
     struct stat status {};
@@ -875,25 +885,17 @@ TEST(Program, RunAgainLosesNothing) {
         SCOPED_TRACE(row.name);
         GameFolder installation(row.before);
         const fs::path& dir = installation.dir();
-        const auto run = [&](const std::string& program) {
-            RunOptions options;
-            options.program = program;
-            options.script = Answering("y");
-            const Finished finished = RunProgram(options);
-            EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
-            return finished.output;
-        };
         const std::shared_ptr<void> during = row.during(dir);
-        const std::string first = run(ProgramPath());
+        const std::string first = RunAnswered(ProgramPath());
         row.between(dir);
         std::map<std::string, std::pair<ino_t, long long>> identities;
         for (const auto& [name, bytes] : row.untouched) identities[name] = Identity(dir / name);
-        EXPECT_EQ(run(ProgramPath()), first);
+        EXPECT_EQ(RunAnswered(ProgramPath()), first);
         EXPECT_EQ(testfiles::DirectoryContents(dir), row.afterSecond);
         for (const auto& [name, identity] : identities) {
             EXPECT_EQ(Identity(dir / name), identity) << name << " was written again";
         }
-        run(RestoreProgramPath());
+        RunAnswered(RestoreProgramPath());
         EXPECT_EQ(testfiles::DirectoryContents(dir), row.afterRestore);
     }
 }
@@ -905,23 +907,15 @@ TEST(Program, RunAgainLosesNothing) {
 TEST(Program, FindsASlotsFilesInAnyCase) {
     ORVANE_REQUIRE_PROGRAM();
     ORVANE_REQUIRE_RESTORE_PROGRAM();
-    const auto run = [](const std::string& program) {
-        RunOptions options;
-        options.program = program;
-        options.script = Answering("y");
-        const Finished finished = RunProgram(options);
-        EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
-        return finished.output;
-    };
     {
         SCOPED_TRACE("a save in capitals");
         GameFolder installation({{"scr000.sav", kSave}, {"SCR003.SAV", kSave2}});
         const fs::path& dir = installation.dir();
-        EXPECT_EQ(run(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + SaidSlot(3))));
+        EXPECT_EQ(RunAnswered(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + SaidSlot(3))));
         const Files corrected = {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave},
                                  {"SCR003.SAV", kSave2Corrected}, {"scr003.old", kSave2}};
         EXPECT_EQ(testfiles::DirectoryContents(dir), corrected);
-        EXPECT_EQ(run(RestoreProgramPath()),
+        EXPECT_EQ(RunAnswered(RestoreProgramPath()),
                   Ended(RestoreSaid(SaidRestoring(0) + SaidRestoring(3)), texts::kRestoreBanner));
         EXPECT_EQ(testfiles::DirectoryContents(dir),
                   (Files{{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected},
@@ -934,11 +928,11 @@ TEST(Program, FindsASlotsFilesInAnyCase) {
         GameFolder installation(clashing);
         const fs::path& dir = installation.dir();
         const std::string told = ProblemSaid(texts::kCannotReplace, dir, "SCR003.SAV");
-        EXPECT_EQ(run(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + told)));
+        EXPECT_EQ(RunAnswered(ProgramPath()), Ended(CorrectionSaid(SaidSlot(0) + told)));
         const Files corrected =
             With(clashing, {{"scr000.sav", kSaveCorrected}, {"scr000.old", kSave}});
         EXPECT_EQ(testfiles::DirectoryContents(dir), corrected);
-        EXPECT_EQ(run(RestoreProgramPath()),
+        EXPECT_EQ(RunAnswered(RestoreProgramPath()),
                   Ended(RestoreSaid(SaidRestoring(0) + told), texts::kRestoreBanner));
         EXPECT_EQ(testfiles::DirectoryContents(dir),
                   With(clashing, {{"scr000.sav", kSave}, {"scr000.old", kSaveCorrected}}));
@@ -951,18 +945,11 @@ TEST(Program, RestoreAfterCorrectionGivesTheSavesBack) {
     ORVANE_REQUIRE_PROGRAM();
     ORVANE_REQUIRE_RESTORE_PROGRAM();
     GameFolder installation(kInstalled);
-    const auto run = [](const std::string& program) {
-        RunOptions options;
-        options.program = program;
-        options.script = Answering("y");
-        const Finished finished = RunProgram(options);
-        EXPECT_TRUE(finished.finished && finished.exitStatus == 0) << Describe(finished);
-    };
-    run(ProgramPath());
+    RunAnswered(ProgramPath());
     EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kCorrected);
-    run(RestoreProgramPath());
+    RunAnswered(RestoreProgramPath());
     EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kRestored);
-    run(RestoreProgramPath());
+    RunAnswered(RestoreProgramPath());
     EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), kCorrected);
 }
 
