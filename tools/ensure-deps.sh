@@ -2,6 +2,7 @@
 # Installs the Debian packages a purpose needs, only those that are missing.
 #   tools/ensure-deps.sh PURPOSE...
 #     native      the Linux build and its unit tests (the demo)
+#     quick       native, and the tools its fault tests use (tools/test.sh quick)
 #     windows     the Windows builds, and Wine to run them: 64-bit, and 32-bit where the kernel
 #                 runs 32-bit programs; the ja_JP locale, for Wine's code page 932
 #     fuzz        clang and its sanitizer runtime, for the save filter's fuzzer
@@ -77,6 +78,7 @@ for purpose in "$@"; do
     windows) native; windows ;;
     fuzz) fuzz ;;
     bench) bench ;;
+    quick) native; install strace e2fsprogs util-linux ;;
     tests) native; windows; fuzz; install strace e2fsprogs util-linux xvfb xdotool ;;
     release) mingw; install zip ;;
     screenshot) native; windows; install xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic fonts-dejavu-core xterm ;;
