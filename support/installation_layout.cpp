@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace layout {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "correction/folder_in_order.h"
-#include "platform/paths.h"
+#include "platform/registry/paths.h"
 #include "folder_case.h"
 #include "recording_report.h"
 #include "test_files.h"

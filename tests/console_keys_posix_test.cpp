@@ -1,5 +1,5 @@
 // Keys typed into a real pseudo-terminal, read the way the program reads them.
-#include "platform/console_keys.h"
+#include "platform/console/console_keys.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "key_press_printing.h"
-#include "platform/console_key_events_win32.h"
+#include "platform/console/console_key_events_win32.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "formatted.h"
 #include "texts/texts.h"
 #include "installation_layout.h"
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 #include "program_runner.h"
 #include "save_fixtures.h"
 #include "test_files.h"
@@ -119,6 +119,7 @@ struct Situation {
     // Natively, the game as Wine shows a Windows program: its process's file is Wine's loader,
     // elsewhere, and its command line begins with the program's Windows name.
     bool gameUnderWine = false;
+    std::string gameName;  // the stand-in's file name; empty: a launcher's
     bool fromGameFolder = false;  // both programs copied into the game's folder, run from there
 };
 
@@ -160,6 +161,12 @@ Situation WithGame(Game game, Situation situation = Installed()) {
 Situation WithWineGame(Game game) {
     Situation situation = OnlyNatively(WithGame(game));
     situation.gameUnderWine = true;
+    return situation;
+}
+// The game under a name of its own, running from the game's folder.
+Situation WithGameNamed(const std::string& name) {
+    Situation situation = WithGame(Game::InFolder);
+    situation.gameName = name;
     return situation;
 }
 Situation FromGameFolder(Situation situation) {
@@ -227,13 +234,15 @@ Outcome RestoreToldNotInstalled() {
 // The game's stand-in, copied to where the row wants it and running until the object goes.
 class StandInGame {
 public:
-    StandInGame(const fs::path& gameDir, Game where, bool underWine) {
+    StandInGame(const fs::path& gameDir, Game where, bool underWine, const std::string& name) {
         const fs::path folder = where == Game::InFolderBelow ? gameDir / "sub"
                                 : where == Game::Elsewhere   ? elsewhere_.path()
                                                              : gameDir;
         fs::create_directories(folder);
         const std::string waitingGame = Variable("ORVANE_WAITING_GAME");
-        file_ = folder / (UnderWine() || underWine ? "launcher.exe" : "launcher");
+        file_ = folder / (!name.empty()                ? name
+                          : UnderWine() || underWine ? "launcher.exe"
+                                                     : "launcher");
         fs::copy_file(waitingGame, file_);
         if (underWine) {
             // As Wine shows its programs: Wine's loader runs, the Windows name is on show.
@@ -340,6 +349,23 @@ TEST(Program, RunsTheDialogue) {
          Keys("k"), ToldGameRunning()},
         {"a Windows program that Wine runs from the game's folder: told",
          WithWineGame(Game::InFolder), Keys(), Keys("k"), ToldGameRunning()},
+        // The game may well be named like the tool; only the tool's own two names are not the
+        // game's, in any case, with or without .exe.
+        {"a game named Orvane.exe: told", WithGameNamed("Orvane.exe"), Keys(), Keys("k"),
+         ToldGameRunning()},
+        {"a game named orvane.exe: told", WithGameNamed("orvane.exe"), Keys(), Keys("k"),
+         ToldGameRunning()},
+        {"a program named ORVANE-SAVEFIX-OLD.EXE: told", WithGameNamed("ORVANE-SAVEFIX-OLD.EXE"),
+         Keys(), Keys("k"), ToldGameRunning()},
+        {"the program's own name in capitals is no game", WithGameNamed("ORVANE-SAVEFIX.EXE"),
+         Keys("y"), Keys("k"), Confirmed(slots)},
+        {"the restore program's own name in any case is no game",
+         WithGameNamed("Orvane-Savefix-Restore.exe"), Keys("y"), Keys("k"), Confirmed(slots)},
+        {"the program's own name without .exe is no game",
+         OnlyNatively(WithGameNamed("orvane-savefix")), Keys("y"), Keys("k"), Confirmed(slots)},
+        {"the restore program's own name without .exe, in capitals, is no game",
+         OnlyNatively(WithGameNamed("ORVANE-SAVEFIX-RESTORE")), Keys("y"), Keys("k"),
+         Confirmed(slots)},
         {"a program running from a folder in the game's folder is no sign of the game",
          WithGame(Game::InFolderBelow), Keys("y"), Keys("k"), Confirmed(slots)},
         {"a Windows program that Wine runs from a folder in the game's folder is none either",
@@ -387,7 +413,8 @@ TEST(Program, RunsTheDialogue) {
         }
         std::unique_ptr<StandInGame> game;
         const auto startGame = [&](Game where) {
-            game = std::make_unique<StandInGame>(installation.dir(), where, situation.gameUnderWine);
+            game = std::make_unique<StandInGame>(installation.dir(), where, situation.gameUnderWine,
+                                                 situation.gameName);
             added.insert(game->added().begin(), game->added().end());
         };
         if (situation.game != Game::None && situation.game != Game::StartedAtPrompt) {
@@ -423,11 +450,15 @@ TEST(Program, RunsTheDialogue) {
 
 
 // A second copy of either program, started while the first is at work or after it was killed.
+// How the second copy is given the Wine prefix natively: as the first is, or spelled otherwise.
+enum class Spelled { AsTheFirst, WithATrailingSeparator, ThroughALink };
+
 struct OneRunCase {
     const char* name;
     bool firstRestores;
     bool secondRestores;
     bool firstKilled;  // at its prompt, before the second starts
+    Spelled prefix = Spelled::AsTheFirst;
 };
 
 TEST(Program, RunsOneAtATime) {
@@ -445,15 +476,28 @@ TEST(Program, RunsOneAtATime) {
         {"the program after the restore program was killed at its prompt", true, false, true},
         {"a second copy of the restore program after the first was killed at its prompt", true,
          true, true},
+        // Natively the claim is the prefix's as the file system knows it, not as it is spelled.
+        {"a second copy given the prefix with a trailing separator", false, false, false,
+         Spelled::WithATrailingSeparator},
+        {"a second copy given the prefix through a link to it", false, true, false,
+         Spelled::ThroughALink},
     };
     const auto programOf = [](bool restore) { return restore ? RestoreProgramPath() : ProgramPath(); };
     const auto bannerOf = [](bool restore) { return restore ? texts::kRestoreBanner : texts::kBanner; };
     for (const OneRunCase& row : cases) {
+        if (row.prefix != Spelled::AsTheFirst && UnderWine()) continue;  // a prefix is Wine's own
         SCOPED_TRACE(row.name);
         const Files& before = row.firstRestores ? kCorrected : kInstalled;
         GameFolder installation(before);
         RunOptions second;
         second.program = programOf(row.secondRestores);
+        testfiles::ScopedTempDir links;
+        if (row.prefix == Spelled::WithATrailingSeparator) {
+            second.environment = {"WINEPREFIX=" + Variable("WINEPREFIX") + "/"};
+        } else if (row.prefix == Spelled::ThroughALink) {
+            fs::create_directory_symlink(Variable("WINEPREFIX"), links.path() / "prefix");
+            second.environment = {"WINEPREFIX=" + (links.path() / "prefix").string()};
+        }
         Finished secondRun;
         RunOptions first;
         first.program = programOf(row.firstRestores);

@@ -1,5 +1,5 @@
 // The file operations a rewrite is made of, on this platform's real file system.
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/work_file.h"
+#include "platform/files/work_file.h"
 #include "test_files.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/files/files.h"
+#include "platform/registry/paths.h"
 #include "test_files.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Key presses compared and printed by GoogleTest, for the key readers' tables.
 #include <ostream>
 
-#include "platform/console_keys.h"
+#include "platform/console/console_keys.h"
 
 inline bool operator==(const KeyPress& a, const KeyPress& b) {
     return a.kind == b.kind && (a.kind != KeyPress::Kind::Character || a.character == b.character);

@@ -1,6 +1,6 @@
 // The line feeds of a save found a block at a time, by the processor's vector instructions and
 // by the plain way, against a byte-by-byte look.
-#include "platform/line_feeds.h"
+#include "correction/line_feeds.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/install_dir.h"
-#include "platform/paths.h"
+#include "platform/registry/paths.h"
 #include "registry_fixture.h"
 #include "test_files.h"
 

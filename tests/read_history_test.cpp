@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "correction/game_files.h"
-#include "platform/paths.h"
+#include "platform/registry/paths.h"
 #include "folder_case.h"
 #include "recording_report.h"
 #include "test_files.h"

@@ -9,8 +9,8 @@
 
 #include "correction/game_files.h"
 #include "correction/read_history.h"
-#include "platform/paths.h"
-#include "platform/wide_win32.h"
+#include "platform/registry/paths.h"
+#include "platform/text/wide_win32.h"
 #include "recording_report.h"
 #include "test_files.h"
 

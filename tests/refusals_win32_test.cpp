@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/refusals_win32.h"
-#include "platform/wide_win32.h"
+#include "platform/files/refusals_win32.h"
+#include "platform/text/wide_win32.h"
 #include "test_files.h"
 
 namespace {

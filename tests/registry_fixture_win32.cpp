@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/wide_win32.h"
+#include "platform/text/wide_win32.h"
 
 struct RegistryFixture::State {
     std::string subkeyPath;

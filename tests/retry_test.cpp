@@ -1,6 +1,6 @@
 // The wait for a scanner to let go of a file, driven by a made-up operation: Wine never
 // refuses these calls, Windows does for a moment while another program holds the file.
-#include "platform/retry.h"
+#include "platform/files/retry.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "correction/folder_in_order.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/files/files.h"
+#include "platform/registry/paths.h"
 #include "recording_report.h"
 #include "save_fixtures.h"
 #include "test_files.h"

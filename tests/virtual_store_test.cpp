@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "correction/game_files.h"
-#include "platform/paths.h"
-#include "platform/virtual_store.h"
+#include "platform/registry/paths.h"
+#include "platform/files/virtual_store.h"
 #include "test_files.h"
 
 namespace {

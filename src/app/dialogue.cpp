@@ -2,10 +2,10 @@
 
 #include "app/install_dir.h"
 #include "correction/game_files.h"
-#include "platform/console_keys.h"
-#include "platform/only_run.h"
-#include "platform/running_programs.h"
-#include "platform/virtual_store.h"
+#include "platform/console/console_keys.h"
+#include "platform/processes/only_run.h"
+#include "platform/processes/running_programs.h"
+#include "platform/files/virtual_store.h"
 #include "texts/say.h"
 #include "texts/texts.h"
 

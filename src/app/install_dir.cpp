@@ -1,9 +1,9 @@
 #include "app/install_dir.h"
 
-#include "platform/cp932.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/registry.h"
+#include "platform/text/cp932.h"
+#include "platform/files/files.h"
+#include "platform/registry/paths.h"
+#include "platform/registry/registry.h"
 
 namespace {
 constexpr std::size_t kValueBufferSize = 1024;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "correction/game_files.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

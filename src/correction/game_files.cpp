@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/directory_listing.h"
-#include "platform/paths.h"
+#include "platform/files/directory_listing.h"
+#include "platform/registry/paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/line_feeds.h"
+#include "correction/line_feeds.h"
 
 // A save's state text is mostly short lines, a few bytes each: the filter does per line what a
 // copy does per byte. So no line has a branch of its own that depends on its bytes: the line

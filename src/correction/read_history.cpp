@@ -1,7 +1,7 @@
 #include "correction/read_history.h"
 
 #include "correction/game_files.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 void PurgeReadHistory(const std::string& installDir, CorrectionReport& report) {
     for (const std::string& name : ListHistoryFiles(installDir).current) {

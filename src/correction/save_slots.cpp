@@ -6,8 +6,8 @@
 
 #include "correction/game_files.h"
 #include "correction/save_stream.h"
-#include "platform/files.h"
-#include "platform/work_file.h"
+#include "platform/files/files.h"
+#include "platform/files/work_file.h"
 
 namespace {
 

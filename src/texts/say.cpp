@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console_out.h"
+#include "platform/console/console_out.h"
 
 namespace {
 

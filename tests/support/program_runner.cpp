@@ -12,7 +12,7 @@
 #include "formatted.h"
 #include "texts/texts.h"
 #include "installation_layout.h"
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 
 namespace runner {
 
