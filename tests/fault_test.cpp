@@ -228,7 +228,8 @@ void ExpectNormalRestoreRerun(const fs::path& dir) {
         const std::string save = testfiles::ReadFile(SlotPath(dir, slot.slot, "sav"));
         const std::string backup = testfiles::ReadFile(SlotPath(dir, slot.slot, "old"));
         EXPECT_TRUE((save == slot.original && backup == slot.corrected) ||
-                    (save == slot.corrected && backup == slot.original));
+                    (save == slot.corrected && backup == slot.original))
+            << Describe(run);
         EXPECT_FALSE(Exists(SlotPath(dir, slot.slot, "swp")));
     }
     // Each history name a file and its backup again, or one of the two alone.
