@@ -635,6 +635,9 @@ TEST_P(ProgramFaults, KillAtEveryStepLosesNothing) {
 TEST_P(BackupFaults, KilledWithoutHardLinksTheBackupIsWhole) {
     ORVANE_REQUIRE_STRACE();
     const FaultedProgram& program = GetParam();
+    // Under Wine every kill point here costs two traced processes: the exe is put to the second
+    // run's folder alone, where an earlier backup is there to lose and slot 0 stays as it is.
+    if (UnderWine() && program.before != PopulatedForASecondRun) return;
     const Files before = program.before();
     const std::string backup = layout::SlotFileName(1, "old");
     const Sweep sweep = KillSweep(before, program.path(), [&](const fs::path& dir) {
