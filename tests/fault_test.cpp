@@ -985,13 +985,24 @@ TEST_P(CorrectionFaults, ASecondRunOverCorrectedSavesChangesNothing) {
         std::istringstream lines(testfiles::ReadFile(trace));
         for (std::string line; std::getline(lines, line);) {
             if (line.find(dir.string()) == std::string::npos) continue;
-            // strace -f writes "PID call(arguments) = result".
+            // strace -f writes "PID call(arguments) = result"; a call another thread
+            // interrupted comes in two lines, "PID call(arguments <unfinished ...>" and
+            // "PID <... call resumed>rest) = result"; signals and exits name no call.
+            std::string call, arguments;
+            const std::size_t resumed = line.find(" resumed>");
+            const std::size_t lead = line.find("<... ");
             const std::size_t open = line.find('(');
-            const std::size_t space = line.rfind(' ', open);
-            const std::string call =
-                line.substr(space == std::string::npos ? 0 : space + 1,
-                            open - (space == std::string::npos ? 0 : space + 1));
-            const std::string arguments = line.substr(open);
+            if (lead != std::string::npos && resumed != std::string::npos && lead < resumed) {
+                call = line.substr(lead + 5, resumed - lead - 5);
+                arguments = line.substr(resumed);
+            } else if (open != std::string::npos) {
+                const std::size_t space = line.rfind(' ', open);
+                const std::size_t from = space == std::string::npos ? 0 : space + 1;
+                call = line.substr(from, open - from);
+                arguments = line.substr(open);
+            } else {
+                continue;
+            }
             const bool opensToWrite = call.rfind("open", 0) == 0 &&
                                       (arguments.find("O_WRONLY") != std::string::npos ||
                                        arguments.find("O_RDWR") != std::string::npos ||
