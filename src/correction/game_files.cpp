@@ -80,13 +80,6 @@ KeptNames SlotFiles::NamesOf(const std::string& installDir, int slot) const {
             NameOf(installDir, slot, SlotFile::Swap), NameOf(installDir, slot, SlotFile::Work)};
 }
 
-KeptNames SlotNames(const std::string& installDir, int slot) {
-    return {SlotFileName(installDir, slot, SlotFile::Save),
-            SlotFileName(installDir, slot, SlotFile::Backup),
-            SlotFileName(installDir, slot, SlotFile::Swap),
-            SlotFileName(installDir, slot, SlotFile::Work)};
-}
-
 KeptNames HistoryNames(const std::string& installDir, const std::string& historyName) {
     const std::string current = installDir + historyName;
     return {current, current + kHistoryBackup, current + kHistoryThird, current + kHistoryWork};

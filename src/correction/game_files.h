@@ -32,9 +32,6 @@ struct KeptNames {
     std::string current, backup, third, work;
 };
 
-// Slot's save scrNNN.sav, with scrNNN.old, scrNNN.swp and scrNNN.tmp.
-KeptNames SlotNames(const std::string& installDir, int slot);
-
 // A read-history file's name (one of installDir's that match kReadHistoryPattern), with the
 // same name followed by ".old", ".swp" and ".tmp". None of those matches the pattern, as a
 // long name or as the 8.3 name Windows gives it (whose extension is OLD, SWP or TMP), and none
@@ -70,8 +67,8 @@ struct SlotFiles {
     // clash, the one first in byte order.
     std::array<std::array<std::string, kSlotCount>, kSlotRoles> names;
 
-    // The slot's names (see SlotNames): those of its files under the names they have, the
-    // others as the tool forms them.
+    // The slot's save, backup, third name and work file (scrNNN.sav, .old, .swp, .tmp): those
+    // of its files under the names they have, the others as the tool forms them.
     KeptNames NamesOf(const std::string& installDir, int slot) const;
     // The slot's file of a role, under the name it has or as the tool forms it.
     std::string NameOf(const std::string& installDir, int slot, SlotFile role) const;
