@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace terminal {
 
@@ -55,9 +57,22 @@ public:
 
     Result Run() {
         int out[2] = {-1, -1}, err[2] = {-1, -1};
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result_;
-        pid_ = options_.withConsole ? forkpty(&master_, nullptr, nullptr, nullptr) : fork();
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+            result_.errors = std::string("no pipe for the program's output: ") + strerror(errno);
+            for (const int fd : {out[0], out[1], err[0], err[1]}) {
+                if (fd >= 0) close(fd);
+            }
+            return result_;
+        }
+        pid_ = StartChild(options_.withConsole ? &master_ : nullptr);
         if (pid_ == 0) Exec(options_, out[1], err[1]);
+        if (pid_ < 0) {
+            // Not a run that ended: wait4(-1) would take any other child for it.
+            result_.errors = std::string("the program could not be started: ") + strerror(errno);
+            for (const int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+            return result_;
+        }
+        result_.started = true;
         close(out[1]);
         close(err[1]);
         out_ = out[0];
@@ -202,6 +217,16 @@ private:
 }  // namespace
 
 Result Run(const Options& options) { return Session(options).Run(); }
+
+pid_t StartChild(int* master) {
+    // A machine running suites side by side may be out of processes or terminals for a moment
+    // (a container's process limit): waited out for a few seconds, as a player's shell would not.
+    for (int attempt = 0;; ++attempt) {
+        const pid_t pid = master != nullptr ? forkpty(master, nullptr, nullptr, nullptr) : fork();
+        if (pid >= 0 || (errno != EAGAIN && errno != ENOMEM) || attempt == 50) return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 void ExecOrExit(const std::vector<std::string>& argv, const std::string& programFile) {
     std::vector<char*> args;

@@ -45,7 +45,8 @@ struct Result {
     std::string screen;   // what the program and its console wrote to the terminal
     std::string errors;   // standard error
     int exitStatus = -1;  // -1: killed by a signal
-    bool finished = false;         // false: still running at its time limit, and killed
+    bool started = false;          // false: it could not be started (see errors)
+    bool finished = false;         // false: not started, or still running at its time limit
     std::string neverSaid;         // a text the script waited for in vain
     bool endedBeforeKeys = false;  // the program ended before keys meant for it were typed
     double seconds = 0;            // from start to end
@@ -53,6 +54,10 @@ struct Result {
 };
 
 Result Run(const Options& options);
+
+// fork(), or with master forkpty() giving the terminal's side there, tried again for a few
+// seconds while the system is out of processes or terminals; -1 with errno when it stays so.
+pid_t StartChild(int* master = nullptr);
 
 // Replaces this process (a child just forked) with the command, found on PATH; ends it with
 // status 127 when it cannot be started. With programFile, that file is run, and argv[0] is only

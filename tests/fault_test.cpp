@@ -178,7 +178,7 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
 // temporary file of the program's own left.
 void ExpectNormalRerun(const fs::path& dir) {
     const Finished run = RunTool({});
-    EXPECT_TRUE(CompletedNormally(run)) << run.output;
+    EXPECT_TRUE(CompletedNormally(run)) << Describe(run);
     for (const SlotFixture& slot : Slots()) {
         SCOPED_TRACE("after a second run, slot " + std::to_string(slot.slot));
         EXPECT_TRUE(testfiles::ReadFile(SlotPath(dir, slot.slot, "sav")) == slot.corrected);
@@ -363,8 +363,10 @@ public:
     }
     ~TracedServer() {
         RunQuietly({"wineserver", "-k"});
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        if (pid_ > 0) {  // kill(-1) would strike every process
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
         KillOrphans();
     }
     TracedServer(const TracedServer&) = delete;

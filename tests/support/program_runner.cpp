@@ -28,7 +28,7 @@ std::string RestoreProgramPath() { return Variable("ORVANE_RESTORE_PROGRAM"); }
 bool InCi() { return Variable("CI") == "true"; }
 
 pid_t StartQuietly(const std::vector<std::string>& argv, const std::string& programFile) {
-    const pid_t pid = fork();
+    const pid_t pid = terminal::StartChild();
     if (pid == 0) {
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
@@ -55,12 +55,13 @@ MarkedHelper::MarkedHelper(const std::vector<std::string>& command,
     for (int waited = 0; waited < 1200 && !fs::exists(marker); ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ready_ = fs::exists(marker);
+    ready_ = pid_ > 0 && fs::exists(marker);
 }
 
 MarkedHelper::~MarkedHelper() {
     std::error_code ignored;
     fs::remove(marker_.path() / "ready", ignored);
+    if (pid_ <= 0) return;  // kill(-1) would strike every process
     int status = 0;
     for (int waited = 0; waited < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -72,7 +73,7 @@ MarkedHelper::~MarkedHelper() {
 int RunQuietly(const std::vector<std::string>& argv) {
     const pid_t pid = StartQuietly(argv);
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -167,7 +168,10 @@ std::string PathSaid(const fs::path& dir, const std::string& name) {
 }
 
 std::string Describe(const Finished& run) {
-    std::string text = run.finished ? "" : "the run did not end within its time limit\n";
+    std::string text = !run.started   ? "the program was not started\n"
+                       : run.finished ? "ended with " + std::to_string(run.exitStatus) + " after " +
+                                            std::to_string(run.seconds) + " s\n"
+                                      : "the run did not end within its time limit\n";
     if (!run.neverSaid.empty()) text += "never said: " + run.neverSaid + "\n";
     if (run.endedBeforeKeys) text += "it ended before all its keys were typed\n";
     return text + "screen so far:\n" + run.screen + "\noutput so far:\n" + run.output +
