@@ -1,24 +1,19 @@
 #include "platform/processes/running_programs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "platform/processes/process_files_posix.h"
 #include "platform/registry/paths.h"
 #include "platform/registry/wine_prefix_posix.h"
 
 namespace {
-
-// What a /proc file holds; empty when this user may not read it.
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // A variable of a process's environment: the NUL-separated NAME=VALUE of /proc/PID/environ.
 const char* VariableOf(const std::string& environment, const std::string& name) {
@@ -46,18 +41,38 @@ std::string NativeProgramOf(const std::string& process) {
 // line begins with the program's Windows name (Z:\games\orvane\game.exe), which names a file
 // through that process's own prefix.
 std::string WindowsProgramOf(const std::string& process) {
-    const std::string commandLine = ReadAll(process + "/cmdline");
+    const std::string commandLine = ReadProcessFile(process + "/cmdline");
     const std::string program = commandLine.substr(0, commandLine.find('\0'));
     if (!IsFullWindowsPath(program)) return std::string();
     struct stat owner;
     if (stat(process.c_str(), &owner) != 0) return std::string();
-    const std::string environment = ReadAll(process + "/environ");
+    const std::string environment = ReadProcessFile(process + "/environ");
     return NativePathInPrefix(WinePrefixOf(VariableOf(environment, "WINEPREFIX"),
                                            VariableOf(environment, "HOME"), owner.st_uid),
                               program);
 }
 
 }  // namespace
+
+std::string ReadProcessFile(const std::string& path) {
+    std::string text;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(file, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            text.clear();  // a piece of a command line would name another file
+            break;
+        }
+    }
+    close(file);
+    return text;
+}
 
 ProcessQueries SystemProcessQueries() {
     ProcessQueries queries;
