@@ -346,77 +346,48 @@ const char* SideName(Side side) { return side == Side::Program ? "program" : "wi
 // wineserver's under Wine.
 Side FileSystemSide() { return UnderWine() ? Side::Server : Side::Program; }
 
-// Under Wine, a wineserver of its own for one run, under strace with these arguments; stopped,
-// with its tracer, when the object goes.
+// Under Wine, the kept wineserver traced for one run by strace with these arguments: attached
+// before the run, detached after it. A server started under strace for the run would start the
+// prefix's service processes while traced, 5 s a run instead of 0.2. Each run has a tracer of
+// its own all the same: strace counts a call's Nth from its attaching, and a kill it puts ends
+// the server (the next run starts another).
 class TracedServer {
 public:
     explicit TracedServer(const std::vector<std::string>& straceArguments) {
-        RunQuietly({"wineserver", "-k"});
-        RemoveSockets();
+        WineEnvironment::KeepServerWarm();
+        server_ = WineEnvironment::ServerId();
         std::vector<std::string> command = Strace(straceArguments);
-        command.insert(command.end(), {"wineserver", "-f", "-p1"});
-        pid_ = StartQuietly(command);
-        // The program finds the server by its socket: it must be there before the program starts.
-        for (int waited = 0; waited < 500 && !SocketReady(); ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        command.insert(command.end(), {"-p", std::to_string(server_)});
+        tracer_ = StartQuietly(command);
+        // Calls made before strace holds the server would go uncounted.
+        for (int waited = 0; waited < 1000 && TracerOf(server_) != tracer_; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        EXPECT_EQ(TracerOf(server_), tracer_) << "strace did not attach to the wineserver";
     }
     ~TracedServer() {
-        RunQuietly({"wineserver", "-k"});
-        if (pid_ > 0) {  // kill(-1) would strike every process
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        KillOrphans();
+        if (tracer_ <= 0) return;  // kill(-1) would strike every process
+        kill(tracer_, SIGINT);     // strace lets the server go on, untraced
+        waitpid(tracer_, nullptr, 0);
     }
     TracedServer(const TracedServer&) = delete;
     TracedServer& operator=(const TracedServer&) = delete;
 
 private:
-    // The server's socket: /tmp/wine-XXXXXX/server-<device>-<inode of the prefix>/socket.
-    static std::vector<fs::path> Sockets() {
-        struct stat prefix;
-        std::vector<fs::path> sockets;
-        if (stat(Variable("WINEPREFIX").c_str(), &prefix) != 0) return sockets;
-        char name[64];
-        std::snprintf(name, sizeof name, "server-%llx-%llx",
-                      static_cast<unsigned long long>(prefix.st_dev),
-                      static_cast<unsigned long long>(prefix.st_ino));
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ignored)) {
-            const fs::path socket = entry.path() / name / "socket";
-            if (entry.path().filename().string().rfind("wine", 0) == 0 && fs::exists(socket)) {
-                sockets.push_back(socket);
+    // The process tracing process id, from its status; -1 when there is none.
+    static pid_t TracerOf(pid_t id) {
+        std::istringstream status(testfiles::ReadFile("/proc/" + std::to_string(id) + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("TracerPid:", 0) == 0) {
+                const pid_t tracer = static_cast<pid_t>(std::atoi(line.c_str() + 10));
+                return tracer > 0 ? tracer : -1;
             }
         }
-        return sockets;
-    }
-    static void RemoveSockets() {
-        std::error_code ignored;
-        for (const fs::path& socket : Sockets()) fs::remove(socket, ignored);
-    }
-    static bool SocketReady() { return !Sockets().empty(); }
-
-    // A server killed in the middle of its work leaves Wine's service processes of the prefix
-    // (services.exe, winedevice.exe, ...) waiting for ever: they go with it.
-    static void KillOrphans() {
-        const std::string prefix = "WINEPREFIX=" + Variable("WINEPREFIX");
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::error_code unreadable;
-            const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
-            if (unreadable || exe.filename().string().rfind("wine", 0) != 0) continue;
-            const std::string environment = testfiles::ReadFile(entry.path() / "environ");
-            if (environment.find(prefix + '\0') != std::string::npos ||
-                environment.compare(0, prefix.size() + 1, prefix + '\0') == 0) {
-                kill(std::stoi(pid), SIGKILL);
-            }
-        }
+        return -1;
     }
 
-    pid_t pid_ = -1;
+    pid_t server_ = -1;
+    pid_t tracer_ = -1;
 };
 
 // Runs the tool with a fault put to the side's process: `fault` (strace's inject= without the
@@ -437,7 +408,7 @@ Finished RunFaulted(Side side, const std::vector<fs::path>& files, const std::st
     arguments.insert(arguments.end(), {"-e", "trace=" + calls + (sameTracer ? "," + links : ""),
                                        "-e", "inject=" + calls + ":" + fault});
     if (sameTracer) arguments.insert(arguments.end(), {"-e", "inject=" + links + ":error=EPERM"});
-    // Under Wine the links are the wineserver's: a server of its own refuses them.
+    // Under Wine the links are the wineserver's: the server, traced for the run, refuses them.
     std::optional<TracedServer> server;
     if (side == Side::Server) {
         server.emplace(arguments);
@@ -593,6 +564,7 @@ Sweep KillSweep(const Files& before, const std::string& program,
     Sweep total;
     for (const CallKind& kind : CallKinds()) {
         Sweep sweep;
+        const auto start = std::chrono::steady_clock::now();
         // Under Wine a run reads the folder, and closes it, for each name it looks for that is
         // not there: a few hundred calls of those kinds.
         for (int n = 1; n < kSweepLimit; n = NextKillPoint(n)) {
@@ -609,8 +581,10 @@ Sweep KillSweep(const Files& before, const std::string& program,
             check(installation.dir());
             if (FailuresSoFar() != failuresBefore) ++sweep.violations;
         }
-        std::printf("kill sweep, %s of the %s: %d kill points, %d with a violation\n", kind.name,
-                    SideName(kind.side), sweep.points, sweep.violations);
+        std::printf("kill sweep, %s of the %s: %d kill points, %d with a violation (%.0f s)\n",
+                    kind.name, SideName(kind.side), sweep.points, sweep.violations,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
         total.points += sweep.points;
         total.violations += sweep.violations;
     }

@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "formatted.h"
 #include "texts/texts.h"
@@ -47,6 +52,7 @@ MarkedHelper::MarkedHelper(const std::vector<std::string>& command,
                            const std::string& programFile) {
     const fs::path marker = marker_.path() / "ready";
     std::vector<std::string> argv;
+    WineEnvironment::KeepServerWarm();
     if (UnderWine()) argv.push_back(WineLoader());
     argv.insert(argv.end(), command.begin(), command.end());
     argv.push_back(HelperPath(marker));
@@ -77,23 +83,121 @@ int RunQuietly(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The prefix is made afresh for the run by under-wine.sh; a server kept running makes each
-// start of the program quick.
-void WineEnvironment::SetUp() {
-    if (!UnderWine()) return;
-    RunQuietly({"wineserver", "-p"});
-    // Wine's prefix says UAC is off; Windows as players have it has it on.
-    SetUacPolicy("EnableLUA", 1);
-}
+namespace {
 
-void WineEnvironment::SetUacPolicy(const std::string& name, int value) {
+pid_t keptServer = -1;
+
+// What the tests wrote to the registry: the UAC policies, and the game's key (a value and
+// whether it is expandable; an empty value: no key).
+std::map<std::string, int> uacPolicies;
+std::optional<std::pair<std::string, bool>> gameKey;
+
+void WriteUacPolicy(const std::string& name, int value) {
     RunQuietly({WineLoader(), "reg", "add",
                 "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "/v",
                 name, "/t", "REG_DWORD", "/d", std::to_string(value), "/f"});
 }
 
+void WriteGameKey(const std::string& value, bool expandable) {
+    RunQuietly({WineLoader(), "reg", "delete", "HKCU\\Software\\Quilmo\\Orvane", "/f"});
+    if (value.empty()) return;
+    // Wine's reg.exe has been seen to fail once in a while just after the program of the
+    // previous row ended (once in a CI run, never in 60 runs in a row): tried again.
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        status = RunQuietly({WineLoader(), "reg", "add", "HKCU\\Software\\Quilmo\\Orvane", "/v",
+                             "InstallDir", "/t", expandable ? "REG_EXPAND_SZ" : "REG_SZ", "/d",
+                             value, "/f"});
+    }
+    ASSERT_EQ(status, 0) << "Wine's reg.exe could not record the installation";
+}
+
+// The prefix's server's socket: /tmp/wine-XXXXXX/server-<device>-<inode of the prefix>/socket.
+std::vector<fs::path> ServerSockets() {
+    struct stat prefix;
+    std::vector<fs::path> sockets;
+    if (stat(Variable("WINEPREFIX").c_str(), &prefix) != 0) return sockets;
+    char name[64];
+    std::snprintf(name, sizeof name, "server-%llx-%llx",
+                  static_cast<unsigned long long>(prefix.st_dev),
+                  static_cast<unsigned long long>(prefix.st_ino));
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ignored)) {
+        const fs::path socket = entry.path() / name / "socket";
+        if (entry.path().filename().string().rfind("wine", 0) == 0 && fs::exists(socket)) {
+            sockets.push_back(socket);
+        }
+    }
+    return sockets;
+}
+
+// A server killed in the middle of its work leaves Wine's service processes of the prefix
+// (services.exe, winedevice.exe, ...) waiting for ever: they go with it.
+void KillPrefixProcesses() {
+    const std::string prefix = "WINEPREFIX=" + Variable("WINEPREFIX");
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code unreadable;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
+        if (unreadable || exe.filename().string().rfind("wine", 0) != 0) continue;
+        const std::string environment = testfiles::ReadFile(entry.path() / "environ");
+        if (environment.find(prefix + '\0') != std::string::npos ||
+            environment.compare(0, prefix.size() + 1, prefix + '\0') == 0) {
+            kill(std::stoi(pid), SIGKILL);
+        }
+    }
+}
+
+}  // namespace
+
+void WineEnvironment::KeepServerWarm() {
+    if (!UnderWine()) return;
+    if (keptServer > 0 && waitpid(keptServer, nullptr, WNOHANG) == 0) return;  // still serving
+    keptServer = -1;
+    // A server a Wine program started for itself ends a few seconds after its last program:
+    // it gives way to one that stays.
+    RunQuietly({"wineserver", "-k"});
+    KillPrefixProcesses();
+    std::error_code ignored;
+    for (const fs::path& socket : ServerSockets()) fs::remove(socket, ignored);
+    keptServer = StartQuietly({"wineserver", "-f", "-p"});
+    // A program finds the server by its socket: it must be there before a program starts.
+    for (int waited = 0; waited < 500 && ServerSockets().empty(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The first program of a server starts the prefix's service processes, which stay with the
+    // server: started here, not as children of a program that strace follows to their end.
+    RunQuietly({WineLoader(), "cmd", "/c", "exit"});
+    // A server ends by saving the registry, unless a fault killed it: what the tests wrote
+    // since is written again.
+    for (const auto& policy : uacPolicies) WriteUacPolicy(policy.first, policy.second);
+    if (gameKey) WriteGameKey(gameKey->first, gameKey->second);
+}
+
+pid_t WineEnvironment::ServerId() { return keptServer; }
+
+// The prefix is made afresh for the run by under-wine.sh; a server kept running makes each
+// start of the program quick.
+void WineEnvironment::SetUp() {
+    if (!UnderWine()) return;
+    KeepServerWarm();
+    // Wine's prefix says UAC is off; Windows as players have it has it on.
+    SetUacPolicy("EnableLUA", 1);
+}
+
+void WineEnvironment::SetUacPolicy(const std::string& name, int value) {
+    KeepServerWarm();
+    uacPolicies[name] = value;
+    WriteUacPolicy(name, value);
+}
+
 void WineEnvironment::TearDown() {
-    if (UnderWine()) RunQuietly({"wineserver", "-k"});
+    if (!UnderWine()) return;
+    RunQuietly({"wineserver", "-k"});
+    if (keptServer > 0) waitpid(keptServer, nullptr, 0);
 }
 
 fs::path WineEnvironment::LocalAppData() {
@@ -116,19 +220,9 @@ void Installation::Register(bool installed, const std::string& within) {
 
 void Installation::RegisterValue(const std::string& value, bool expandable) {
     if (UnderWine()) {
-        RunQuietly({WineLoader(), "reg", "delete", "HKCU\\Software\\Quilmo\\Orvane", "/f"});
-        if (!value.empty()) {
-            // Wine's reg.exe has been seen to fail once in a while just after the program of
-            // the previous row ended (once in a CI run, never in 60 runs in a row): tried again.
-            int status = -1;
-            for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
-                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                status = RunQuietly({WineLoader(), "reg", "add", "HKCU\\Software\\Quilmo\\Orvane",
-                                     "/v", "InstallDir", "/t", expandable ? "REG_EXPAND_SZ" : "REG_SZ",
-                                     "/d", value, "/f"});
-            }
-            ASSERT_EQ(status, 0) << "Wine's reg.exe could not record the installation";
-        }
+        WineEnvironment::KeepServerWarm();
+        gameKey.emplace(value, expandable);
+        WriteGameKey(value, expandable);
         return;
     }
     std::vector<layout::HiveKey> keys;
@@ -181,6 +275,7 @@ std::string Describe(const Finished& run) {
 namespace {
 
 Finished RunOnce(const RunOptions& options) {
+    WineEnvironment::KeepServerWarm();
     terminal::Options run;
     run.command = options.wrapper;
     if (UnderWine()) run.command.push_back(WineLoader());

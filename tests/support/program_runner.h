@@ -67,6 +67,13 @@ public:
     static fs::path LocalAppData();
     // Sets a UAC policy of HKLM\...\Policies\System (EnableLUA, EnableVirtualization).
     static void SetUacPolicy(const std::string& name, int value);
+    // Makes sure the prefix's server runs, with its service processes started, and stays: a
+    // program then starts in a tenth of the time, and strace following a program has no
+    // service process of the server's to wait for. A server a fault ended is started again.
+    // Called before every program the runner starts and every change to the registry.
+    static void KeepServerWarm();
+    // The kept server's process id (-1 before the first KeepServerWarm, natively).
+    static pid_t ServerId();
 };
 
 // A helper program of the tests that makes the marker file given as its last argument once it
