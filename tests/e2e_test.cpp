@@ -521,6 +521,8 @@ TEST(Program, RunsOneAtATime) {
             EXPECT_EQ(testfiles::DirectoryContents(installation.dir()), before);
             continue;
         }
+        ASSERT_TRUE(secondRun.started) << "the first copy never waited at its prompt:\n"
+                                       << Describe(firstRun);
         ASSERT_TRUE(secondRun.finished) << Describe(secondRun);
         EXPECT_EQ(secondRun.output,
                   Ended(Said(texts::kAnotherRunAtWork), bannerOf(row.secondRestores)))
