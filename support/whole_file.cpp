@@ -14,7 +14,13 @@ bool Write(const fs::path& path, const std::string& bytes) {
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A failed read (a /proc file of a process that ended meanwhile: ESRCH) is thrown by the
+    // stream's buffer, past the iterator: read as nothing, like a file that is not there.
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::string();
+    }
 }
 
 bool WriteFiles(const fs::path& dir, const Files& files) {
