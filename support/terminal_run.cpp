@@ -57,21 +57,20 @@ public:
 
     Result Run() {
         int out[2] = {-1, -1}, err[2] = {-1, -1};
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-            result_.errors = std::string("no pipe for the program's output: ") + strerror(errno);
+        // Not a run that ended (wait4(-1) would take any other child for it): said as such.
+        const auto notStarted = [&](const char* what) {
+            result_.errors = std::string(what) + strerror(errno);
             for (const int fd : {out[0], out[1], err[0], err[1]}) {
                 if (fd >= 0) close(fd);
             }
             return result_;
+        };
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+            return notStarted("no pipe for the program's output: ");
         }
         pid_ = StartChild(options_.withConsole ? &master_ : nullptr);
         if (pid_ == 0) Exec(options_, out[1], err[1]);
-        if (pid_ < 0) {
-            // Not a run that ended: wait4(-1) would take any other child for it.
-            result_.errors = std::string("the program could not be started: ") + strerror(errno);
-            for (const int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-            return result_;
-        }
+        if (pid_ < 0) return notStarted("the program could not be started: ");
         result_.started = true;
         close(out[1]);
         close(err[1]);
